@@ -1,8 +1,101 @@
 #include "Aplicacao.h"
 
-#include <QApplication>
+#include "NotificadorJanelas.h"
+#include "TfrmMain.h"
+#include "TfrmSplash.h"
+#include "VexiloApplication.h"
+#include "core/Notificador.h"
+#include "core/Pasta.h"
+#include "core/TdtmPrincipal.h"
+#include "database/TdtmBanco.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+struct Partida::Dados {
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TdtmBanco> dtmBanco;
+    std::unique_ptr<TdtmPrincipal> dtmPrincipal;
+    std::unique_ptr<NotificadorJanelas> notificador;
+    std::unique_ptr<TfrmSplash> splash;
+};
+
+Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
+    // 1. janela principal (a criação só cuida de si mesma)
+    d->frmMain = std::make_unique<TfrmMain>();
+    frmMain = d->frmMain.get();
+    // 2. banco de dados, antes de qualquer módulo que leia as tabelas
+    d->dtmBanco = std::make_unique<TdtmBanco>();
+    dtmBanco = d->dtmBanco.get();
+    dtmBanco->DataModuleCreate();
+    // 3. tela de abertura, só quando reaberto pelo verificador
+    try {
+        if (TfrmSplash::pedida(argumentos)) {
+            d->splash = std::make_unique<TfrmSplash>(frmMain);
+            frmMain->frmSplash = d->splash.get();
+        }
+    } catch (...) {
+    }
+    // 4. módulo de aplicação e as janelas de aviso
+    d->dtmPrincipal = std::make_unique<TdtmPrincipal>();
+    dtmPrincipal = d->dtmPrincipal.get();
+    d->notificador = std::make_unique<NotificadorJanelas>();
+    notificador = d->notificador.get();
+    notificador->criarJanelas();
+    instalarNotificador(notificador);
+}
+
+Partida::~Partida() {
+    instalarNotificador(nullptr);
+    frmMain->frmSplash = nullptr;
+    d->splash.reset();
+    d->frmMain.reset();
+    d->notificador.reset();
+    d->dtmPrincipal.reset();
+    d->dtmBanco.reset();
+}
+
+void Partida::mostrar() { frmMain->show(); }
+
+void aplicarAparencia(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStringList preferidas = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    const QStringList existentes = QFontDatabase::families();
+    for (const QString& f : preferidas) {
+        if (existentes.contains(f)) {
+            QFont fonte(f);
+            fonte.setPointSizeF(10);
+            app.setFont(fonte);
+            break;
+        }
+    }
+    QPalette p = app.palette();
+    p.setColor(QPalette::Window, QColor(0xf7, 0xf9, 0xfb));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xf1, 0xf5, 0xf9));
+    p.setColor(QPalette::Highlight, QColor(0x1a, 0x6f, 0xb5));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Button, QColor(0xee, 0xf2, 0xf6));
+    app.setPalette(p);
+}
 
 int executarVexilo(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    VexiloApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Vexilo"));
+    app.setOrganizationName(QStringLiteral("Vexilo"));
+    // fechar a janela principal encerra o programa, mesmo com janelas de aviso escondidas
+    app.setQuitOnLastWindowClosed(false);
+    aplicarAparencia(app);
+    const QStringList argumentos = app.arguments();
+    Pasta::inicializar(argumentos);
+
+    int codigo = 0;
+    {
+        Partida partida(argumentos);
+        partida.mostrar();
+        codigo = app.exec();
+    }
+    return codigo;
 }

@@ -1,5 +1,37 @@
 #pragma once
 
-// Partida e encerramento do Vexilo: cria os módulos e janelas na ordem certa, roda o
-// laço de eventos e devolve o código de saída.
+#include <QStringList>
+
+#include <memory>
+
+class QApplication;
+class TdtmBanco;
+class TdtmPrincipal;
+class TfrmMain;
+class NotificadorJanelas;
+
+// A partida do Vexilo: cria os módulos e janelas na ordem em que dependem uns dos
+// outros, e os destrói na ordem inversa. Os testes usam a mesma sequência.
+class Partida {
+public:
+    explicit Partida(const QStringList& argumentos);
+    ~Partida();
+
+    // Mostra a janela principal (roda os passos de carregamento).
+    void mostrar();
+
+    TfrmMain* frmMain = nullptr;
+    TdtmBanco* dtmBanco = nullptr;
+    TdtmPrincipal* dtmPrincipal = nullptr;
+    NotificadorJanelas* notificador = nullptr;
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};
+
+// Fonte, estilo e cores do programa.
+void aplicarAparencia(QApplication& app);
+
+// Partida e encerramento: roda o laço de eventos e devolve o código de saída.
 int executarVexilo(int argc, char** argv);

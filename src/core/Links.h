@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Endereços externos que o programa abre ou usa, lidos de "config_links.txt"
+// (linhas nome=valor) na pasta do programa. Vazio quer dizer "não configurado".
+namespace Links {
+QString valor(const QString& nome);
+bool definir(const QString& nome, const QString& valor);
+inline QString tutorialVideo() { return valor(QStringLiteral("tutorial_video")); }
+} // namespace Links

@@ -1,0 +1,540 @@
+#include "TfrmMain.h"
+
+#include "TfrmMenuPrincipal.h"
+#include "TfrmSplash.h"
+#include "core/Batimento.h"
+#include "core/LimpadorMemoria.h"
+#include "core/Links.h"
+#include "core/Notificador.h"
+#include "core/Pasta.h"
+#include "core/TdtmPrincipal.h"
+#include "core/Util.h"
+#include "core/plataforma.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmMain* TfrmMain::gInstancia = nullptr;
+
+namespace {
+void chamar(const std::function<void()>& f) {
+    if (f)
+        f();
+}
+
+// Um passo protegido: o erro de um passo não impede os seguintes.
+template <typename F> void passo(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+QLabel* titulo(const QString& texto, QWidget* pai, int px = 22) {
+    auto* l = new QLabel(texto, pai);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:#123b63;"));
+    return l;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    gInstancia = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Vexilo 2023 - Ferramenta profissional de e-mail marketing"));
+    resize(1200, 760);
+    setMinimumSize(960, 600);
+
+    auto* central = new QWidget(this);
+    auto* raiz = new QVBoxLayout(central);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    raiz->addWidget(criarTopo());
+
+    auto* corpo = new QWidget(central);
+    auto* hl = new QHBoxLayout(corpo);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(0);
+
+    treeMain = new QTreeWidget(corpo);
+    treeMain->setObjectName(QStringLiteral("treeMain"));
+    treeMain->setHeaderHidden(true);
+    treeMain->setFixedWidth(215);
+    treeMain->setIndentation(14);
+    treeMain->setRootIsDecorated(true);
+    treeMain->setFocusPolicy(Qt::NoFocus);
+    treeMain->setStyleSheet(QStringLiteral(
+        "QTreeWidget{background:#f3f6fa;border:none;border-right:1px solid #d5dde6;"
+        "font-size:10pt;padding-top:8px;}"
+        "QTreeWidget::item{height:28px;color:#1f2d3d;}"
+        "QTreeWidget::item:hover{background:#e3edf7;}"
+        "QTreeWidget::item:selected{background:#cfe2f5;color:#0b4f8a;}"));
+    const QStyle* st = style();
+    for (const Navegacao::Grupo& g : Navegacao::grupos()) {
+        auto* grupo = new QTreeWidgetItem(treeMain, QStringList{g.titulo});
+        QFont fg = grupo->font(0);
+        fg.setBold(true);
+        grupo->setFont(0, fg);
+        grupo->setIcon(0, st->standardIcon(g.titulo == QLatin1String("E-mail")
+                                               ? QStyle::SP_DirHomeIcon
+                                               : QStyle::SP_DirIcon));
+        for (const QString& item : g.itens) {
+            auto* it = new QTreeWidgetItem(grupo, QStringList{item});
+            it->setIcon(0, st->standardIcon(QStyle::SP_FileIcon));
+        }
+    }
+    connect(treeMain, &QTreeWidget::itemClicked, this, [this] { treeMainClick(); });
+    hl->addWidget(treeMain);
+
+    PageControl = new QStackedWidget(corpo);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addWidget(criarPaginaInicio());
+    gPaginaNovoEmail = criarPaginaNovoEmail();
+    PageControl->addWidget(gPaginaNovoEmail);
+    for (int i = 2; i < pgAjuda; ++i) // páginas reservadas às ferramentas que chegam depois
+        PageControl->addWidget(new QWidget(PageControl));
+    PageControl->addWidget(criarPaginaAjuda());
+    hl->addWidget(PageControl, 1);
+    raiz->addWidget(corpo, 1);
+    setCentralWidget(central);
+
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar{background:#eef2f6;color:#4a5a6a;}"));
+    statusBar()->showMessage(QStringLiteral("Pasta do programa: ") +
+                             QDir::toNativeSeparators(Pasta::programa()));
+
+    frmMenuPrincipal = new TfrmMenuPrincipal(this);
+    frmMenuPrincipal->hide();
+    connect(btnMenu, &QPushButton::clicked, this,
+            [this] { frmMenuPrincipal->abrirAbaixoDe(btnMenu); });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::novoEmail, this, [this] {
+        mostrarPagina(pgNovoEmail);
+        mostrarAba(abaMensagem);
+        chamar(ganchos.mostrarEditor);
+        frmMenuPrincipal->hide();
+    });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::pastaDados, this, [this] {
+        frmMenuPrincipal->hide();
+        showPastaDados();
+    });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::baseImagens, this, [this] {
+        frmMenuPrincipal->hide();
+        chamar(ganchos.showFTPImagens);
+    });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::templates, this,
+            [this] { chamar(ganchos.showTemplates); });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::log, this, [this] { chamar(ganchos.showLog); });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::suporte, this, [this] {
+        mostrarPagina(pgAjuda);
+        frmMenuPrincipal->hide();
+    });
+
+    limpador = new LimpadorMemoria(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (gInstancia == this)
+        gInstancia = nullptr;
+}
+
+TfrmMain* TfrmMain::instancia() { return gInstancia; }
+
+QWidget* TfrmMain::criarTopo() {
+    auto* topo = new QFrame(this);
+    topo->setObjectName(QStringLiteral("pnTopo"));
+    topo->setFixedHeight(56);
+    topo->setStyleSheet(QStringLiteral(
+        "QFrame#pnTopo{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #0b4f8a,"
+        "stop:1 #14869e);}"
+        "QPushButton{color:white;background:rgba(255,255,255,0.12);border:1px solid "
+        "rgba(255,255,255,0.35);border-radius:4px;padding:6px 14px;font-size:10pt;}"
+        "QPushButton:hover{background:rgba(255,255,255,0.25);}"
+        "QLabel{color:white;}"));
+    auto* hl = new QHBoxLayout(topo);
+    hl->setContentsMargins(16, 8, 16, 8);
+    hl->setSpacing(10);
+    auto* marca = new QLabel(QStringLiteral("Vexilo"), topo);
+    QFont f = marca->font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    marca->setFont(f);
+    auto* sub = new QLabel(QStringLiteral("E-mail marketing"), topo);
+    sub->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.8);font-size:9pt;"));
+    btnMenu = new QPushButton(QStringLiteral("Menu"), topo);
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu->setCursor(Qt::PointingHandCursor);
+    btnCaixaSaida = new QPushButton(QStringLiteral("Caixa de saída"), topo);
+    btnCaixaSaida->setObjectName(QStringLiteral("btnCaixaSaida"));
+    btnCaixaSaida->setCursor(Qt::PointingHandCursor);
+    btnCaixaSaida->setMinimumWidth(170);
+    btnPastaDados = new QPushButton(QStringLiteral("Pasta de dados"), topo);
+    btnPastaDados->setObjectName(QStringLiteral("btnPastaDados"));
+    btnPastaDados->setCursor(Qt::PointingHandCursor);
+    connect(btnCaixaSaida, &QPushButton::clicked, this,
+            [this] { executarRota(Navegacao::Rota::CaixaSaida); });
+    connect(btnPastaDados, &QPushButton::clicked, this, &TfrmMain::showPastaDados);
+    hl->addWidget(marca);
+    hl->addWidget(sub, 0, Qt::AlignBottom);
+    hl->addSpacing(18);
+    hl->addWidget(btnMenu);
+    hl->addStretch(1);
+    hl->addWidget(btnCaixaSaida);
+    hl->addWidget(btnPastaDados);
+    return topo;
+}
+
+QWidget* TfrmMain::criarPaginaInicio() {
+    auto* p = new QWidget(this);
+    p->setObjectName(QStringLiteral("pgInicio"));
+    auto* lay = new QVBoxLayout(p);
+    lay->setContentsMargins(40, 36, 40, 36);
+    lay->setSpacing(14);
+    lay->addWidget(titulo(QStringLiteral("Bem-vindo ao Vexilo"), p, 26));
+    auto* texto = new QLabel(
+        QStringLiteral("Escreva sua mensagem, carregue e limpe sua lista de destinatários e envie "
+                       "pelas suas próprias contas de e-mail. Use a árvore à esquerda para "
+                       "navegar ou comece por um dos atalhos abaixo."),
+        p);
+    texto->setWordWrap(true);
+    texto->setStyleSheet(QStringLiteral("color:#3d4b5a;font-size:10.5pt;"));
+    lay->addWidget(texto);
+
+    auto* atalhos = new QHBoxLayout;
+    atalhos->setSpacing(12);
+    const std::pair<const char*, Navegacao::Rota> lista[] = {
+        {"Nova mensagem", Navegacao::Rota::EditorMensagem},
+        {"Lista de E-mails", Navegacao::Rota::ListaEmails},
+        {"Contas de envio", Navegacao::Rota::ContasEnvio},
+        {"Caixa de saída", Navegacao::Rota::CaixaSaida},
+    };
+    for (const auto& [nome, rota] : lista) {
+        auto* b = new QPushButton(QString::fromUtf8(nome), p);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumSize(170, 64);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:white;border:1px solid #cfd9e3;border-radius:6px;"
+            "font-size:10.5pt;color:#0b4f8a;font-weight:bold;}"
+            "QPushButton:hover{background:#eaf3fb;border-color:#0b4f8a;}"));
+        const Navegacao::Rota r = rota;
+        connect(b, &QPushButton::clicked, this, [this, r] { executarRota(r); });
+        atalhos->addWidget(b);
+    }
+    atalhos->addStretch(1);
+    lay->addLayout(atalhos);
+    lay->addStretch(1);
+    return p;
+}
+
+QWidget* TfrmMain::criarPaginaNovoEmail() {
+    auto* p = new QWidget(this);
+    p->setObjectName(QStringLiteral("pgNovoEmail"));
+    auto* lay = new QHBoxLayout(p);
+    lay->setContentsMargins(12, 10, 12, 10);
+    pgControlEmail = new QTabWidget(p);
+    pgControlEmail->setObjectName(QStringLiteral("pgControlEmail"));
+    pgControlEmail->setDocumentMode(false);
+    pgControlEmail->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:7px 16px;font-size:10pt;min-width:90px;}"));
+    auto nova = [this](const QString& nome, const QString& titulo) {
+        auto* t = new QWidget(pgControlEmail);
+        t->setObjectName(nome);
+        auto* l = new QVBoxLayout(t);
+        l->setContentsMargins(10, 10, 10, 10);
+        pgControlEmail->addTab(t, titulo);
+        return t;
+    };
+    tabMensagem = nova(QStringLiteral("tabMensagem"), QStringLiteral("Mensagem"));
+    tabDestinatarios =
+        nova(QStringLiteral("tabDestinatarios"), QStringLiteral("Destinatários (e-mails)"));
+    tabContas = nova(QStringLiteral("tabContas"), QStringLiteral("Contas de envio"));
+    tabExclusao = nova(QStringLiteral("tabExclusao"), QStringLiteral("Lista de exclusão"));
+    pgControlEmail->setFixedWidth(920);
+    lay->addWidget(pgControlEmail);
+    lay->addStretch(1);
+    connect(pgControlEmail, &QTabWidget::currentChanged, this,
+            [this] { pgControlEmailChange(); });
+    p->installEventFilter(this);
+    return p;
+}
+
+QWidget* TfrmMain::criarPaginaAjuda() {
+    auto* p = new QWidget(this);
+    p->setObjectName(QStringLiteral("pgAjuda"));
+    auto* lay = new QVBoxLayout(p);
+    lay->setContentsMargins(40, 36, 40, 36);
+    lay->setSpacing(12);
+    lay->addWidget(titulo(QStringLiteral("Ajuda"), p));
+    auto* t = new QLabel(
+        QStringLiteral("Cada janela do Vexilo tem botões de ajuda ao lado das opções que "
+                       "precisam de explicação. Os arquivos do programa (mensagem, listas, "
+                       "contas e a caixa de saída) ficam na pasta de dados, que você abre pelo "
+                       "botão \"Pasta de dados\"."),
+        p);
+    t->setWordWrap(true);
+    t->setStyleSheet(QStringLiteral("color:#3d4b5a;font-size:10.5pt;"));
+    lay->addWidget(t);
+    auto* tutorial = new QPushButton(QStringLiteral("Tutorial em vídeo"), p);
+    tutorial->setFixedWidth(180);
+    connect(tutorial, &QPushButton::clicked, this, &TfrmMain::abrirTutorial);
+    lay->addWidget(tutorial);
+    lay->addStretch(1);
+    return p;
+}
+
+void TfrmMain::FormCreate() {
+    gListaAnexos.clear();
+    gLista.clear();
+    passo([] { plataforma::pedirManterAcordado(); });
+    // o tratador global é a própria aplicação (notify), instalada antes desta janela
+    processarEventos();
+    passo([this] { PageControl->setCurrentIndex(pgInicio); });
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!gMostrou) {
+        gMostrou = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    passo([this] { pgControlEmail->setCurrentIndex(abaMensagem); });
+    processarEventos();
+    passo([this] { chamar(ganchos.carregarUltimaCampanha); });
+    processarEventos();
+    passo([this] { chamar(ganchos.iniciarEditor); });
+    TdtmPrincipal::instancia()->gMonitorarHTTP = false;
+    processarEventos();
+    passo([this] { chamar(ganchos.carregarContas); });
+    passo([this] { chamar(ganchos.carregarUltimaMensagem); });
+    passo([] { createDadosFolder(); });
+    passo([this] { chamar(ganchos.loadConfigsExclusao); });
+    treeMain->expandAll();
+    passo([] { fecharProgress(); });
+    gTerminouCarregamento = true;
+    processarEventos();
+    if (frmSplash)
+        frmSplash->Timer1.start();
+    if (!gRodouVerificador) {
+        gRodouVerificador = true;
+        passo([] { Batimento::apagar(); });
+        iniciarVerificador();
+    }
+}
+
+void TfrmMain::iniciarVerificador() {
+    const QString exe =
+        gCaminhoVerificador.isEmpty() ? plataforma::caminhoVerificador() : gCaminhoVerificador;
+    // ausente ou com defeito: o Vexilo segue sem a proteção, sem avisar
+    plataforma::iniciarDestacado(exe, Pasta::programa());
+}
+
+void TfrmMain::treeMainClick() {
+    QTreeWidgetItem* it = treeMain->currentItem();
+    if (!it)
+        return;
+    executarRota(Navegacao::rotaDoItem(it->text(0)));
+}
+
+void TfrmMain::executarRota(Navegacao::Rota rota) {
+    using Navegacao::Rota;
+    switch (rota) {
+    case Rota::EditorMensagem:
+        mostrarPagina(pgNovoEmail);
+        mostrarAba(abaMensagem);
+        chamar(ganchos.mostrarEditor);
+        break;
+    case Rota::ListaEmails:
+        showListaEmails();
+        break;
+    case Rota::ContasEnvio:
+        mostrarPagina(pgNovoEmail);
+        mostrarAba(abaContas);
+        break;
+    case Rota::BaseImagens:
+        mostrarPagina(pgNovoEmail);
+        mostrarAba(abaMensagem);
+        chamar(ganchos.abrirImagens);
+        break;
+    case Rota::CaixaSaida:
+        chamar(ganchos.showCaixaSaida);
+        break;
+    case Rota::Estatisticas:
+        chamar(ganchos.showEstatisticas);
+        break;
+    case Rota::ListasExclusao:
+        mostrarPagina(pgNovoEmail);
+        mostrarAba(abaExclusao);
+        pgControlEmailChange();
+        break;
+    case Rota::LogEnvio:
+        chamar(ganchos.showLog);
+        break;
+    case Rota::PastaDados:
+        showPastaDados();
+        break;
+    case Rota::Suporte:
+        if (ganchos.showSuporte)
+            ganchos.showSuporte();
+        else
+            mostrarPagina(pgAjuda);
+        break;
+    case Rota::TutorialVideo:
+        abrirTutorial();
+        break;
+    case Rota::NovaMensagem:
+        chamar(ganchos.novoProjeto);
+        break;
+    case Rota::Nenhuma:
+        break;
+    }
+}
+
+void TfrmMain::mostrarPagina(int pagina) { PageControl->setCurrentIndex(pagina); }
+
+void TfrmMain::mostrarAba(int aba) {
+    mostrarPagina(pgNovoEmail);
+    if (pgControlEmail->currentIndex() == aba)
+        return;
+    pgControlEmail->setCurrentIndex(aba); // dispara pgControlEmailChange
+}
+
+void TfrmMain::pgControlEmailChange() {
+    passo([this] {
+        mostrarPagina(pgNovoEmail);
+        switch (pgControlEmail->currentIndex()) {
+        case abaMensagem:
+            ajustarLarguraAbas();
+            chamar(ganchos.updateCampoPara);
+            break;
+        case abaDestinatarios:
+            ajustarLarguraAbas();
+            chamar(ganchos.ExibirAbaDestinatarios);
+            break;
+        case abaExclusao:
+            ajustarLarguraAbas();
+            chamar(ganchos.prepararExclusao);
+            break;
+        default:
+            ajustarLarguraAbas();
+            break;
+        }
+    });
+}
+
+void TfrmMain::ajustarLarguraAbas() {
+    // a lista de destinatários usa a largura toda; as outras abas têm largura fixa
+    if (pgControlEmail->currentIndex() == abaDestinatarios)
+        pgControlEmail->setFixedWidth(qMax(400, PageControl->width() - 30));
+    else
+        pgControlEmail->setFixedWidth(920);
+}
+
+bool TfrmMain::eventFilter(QObject* o, QEvent* e) {
+    if (o == gPaginaNovoEmail && e->type() == QEvent::Resize &&
+        pgControlEmail->currentIndex() == abaDestinatarios)
+        ajustarLarguraAbas();
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TfrmMain::showListaEmails() {
+    mostrarPagina(pgNovoEmail);
+    mostrarAba(abaDestinatarios);
+}
+
+void TfrmMain::showPastaDados() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Pasta::dados()));
+    showFade(QStringLiteral("Abrindo pasta de dados..."), 250);
+}
+
+void TfrmMain::abrirTutorial() {
+    const QString url = Links::tutorialVideo();
+    if (url.isEmpty()) {
+        msgInformacao(QStringLiteral("O endereço do tutorial em vídeo não está configurado. "
+                                     "Informe-o na linha tutorial_video= do arquivo "
+                                     "config_links.txt, na pasta do programa."));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void TfrmMain::logInc() {
+    ++gLogQtd;
+    frmMenuPrincipal->mostrarQtdLog(gLogQtd);
+}
+
+void TfrmMain::logZerar() {
+    gLogQtd = 0;
+    frmMenuPrincipal->mostrarQtdLog(0);
+}
+
+QTreeWidgetItem* TfrmMain::noArvore(int indice) const {
+    int n = 0;
+    for (int g = 0; g < treeMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* grupo = treeMain->topLevelItem(g);
+        if (n++ == indice)
+            return grupo;
+        for (int i = 0; i < grupo->childCount(); ++i)
+            if (n++ == indice)
+                return grupo->child(i);
+    }
+    return nullptr;
+}
+
+bool TfrmMain::FormCloseQuery() {
+    if (ganchos.listaEditada && ganchos.listaEditada()) {
+        if (msgPergunta(QStringLiteral("Quer mesmo sair sem salvar as alterações feitas na lista "
+                                       "de destinatários?")) != mrSim) {
+            mostrarAba(abaDestinatarios);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmMain::FormClose() {
+    if (gFechou)
+        return;
+    gFechou = true;
+    passo([] { plataforma::liberarManterAcordado(); });
+    passo([this] { chamar(ganchos.salvarContasStatus); });
+    passo([this] { frmMenuPrincipal->hide(); });
+    // um erro aqui abandona o resto da sequência, mas o programa fecha do mesmo jeito
+    try {
+        processarEventos();
+        chamar(ganchos.salvarMensagem);
+        chamar(ganchos.salvarCampanha);
+        chamar(ganchos.salvarAnexos);
+        chamar(ganchos.liberarObjetos);
+    } catch (...) {
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+    // as janelas de instância única só se escondem; fechar a principal encerra tudo
+    qApp->quit();
+}

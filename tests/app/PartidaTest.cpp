@@ -1,0 +1,303 @@
+#include "PastaTeste.h"
+#include "core/Batimento.h"
+#include "core/Notificador.h"
+#include "core/Pasta.h"
+#include "core/ui/Aplicacao.h"
+#include "core/ui/TfrmMain.h"
+#include "core/ui/TfrmMenuPrincipal.h"
+#include "core/ui/TfrmSplash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+QStringList tabelasDe(const QString& arquivo) {
+    QStringList r;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' order by name",
+                           -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return r;
+}
+
+QTreeWidgetItem* itemDaArvore(QTreeWidget* t, const QString& texto) {
+    const auto achados = t->findItems(texto, Qt::MatchStartsWith | Qt::MatchRecursive);
+    return achados.isEmpty() ? nullptr : achados.first();
+}
+
+} // namespace
+
+class PartidaTest : public PastaTeste {
+protected:
+    // Um "verificador" de mentira: grava a pasta de trabalho e os argumentos que recebeu.
+    QString criarVerificadorFalso() {
+        const QString script = gDir.filePath(QStringLiteral("verificador-falso.sh"));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$(pwd)|$#\" > verificador-rodou.txt\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return script;
+    }
+};
+
+TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
+    Batimento::escrever(QDateTime::currentDateTime().addDays(-3)); // sobra de outra execução
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = criarVerificadorFalso();
+    p.mostrar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frmMain));
+
+    EXPECT_TRUE(p.frmMain->gTerminouCarregamento);
+    EXPECT_TRUE(p.frmMain->gRodouVerificador);
+    for (const QString& d : {QStringLiteral("dados"), QStringLiteral("dados/projetos"),
+                             QStringLiteral("dados/listas"), QStringLiteral("dados/caixa de saída")})
+        EXPECT_TRUE(QDir(caminho(d)).exists()) << d.toStdString();
+    EXPECT_EQ(tabelasDe(caminho("bd.sdb")),
+              (QStringList{"tbLog", "tbPK", "tbTags", "tbblacklist", "tbblacklist_det"}));
+    // o batimento velho sumiu antes do verificador começar a olhar
+    EXPECT_FALSE(QFile::exists(Batimento::caminho()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(caminho("verificador-rodou.txt")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ler("verificador-rodou.txt").trimmed(),
+                              QDir(gDir.path()).absolutePath().toUtf8() + "|0", 5000);
+
+    EXPECT_EQ(p.frmMain->windowTitle(),
+              QStringLiteral("Vexilo 2023 - Ferramenta profissional de e-mail marketing"));
+    QTreeWidget* t = p.frmMain->treeMain;
+    ASSERT_EQ(t->topLevelItemCount(), 2);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("E-mail"));
+    EXPECT_EQ(t->topLevelItem(0)->childCount(), 9);
+    EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Extras"));
+    EXPECT_EQ(t->topLevelItem(1)->childCount(), 3);
+    EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(p.frmMain->noArvore(8)->text(0), QStringLiteral("Caixa de saída"));
+    EXPECT_EQ(p.frmMain->noArvore(9)->text(0), QStringLiteral("Log de envio"));
+    EXPECT_EQ(p.frmMain->pgControlEmail->count(), 4);
+    EXPECT_EQ(p.frmMain->pgControlEmail->tabText(1), QStringLiteral("Destinatários (e-mails)"));
+
+    // mostrar de novo não inicia outro verificador
+    QFile::remove(caminho("verificador-rodou.txt"));
+    p.frmMain->hide();
+    p.frmMain->show();
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(caminho("verificador-rodou.txt")));
+}
+
+TEST_F(PartidaTest, verificadorAusenteNaoAvisaNada) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("nao-existe/vexilorestart"));
+    p.mostrar();
+    EXPECT_TRUE(p.frmMain->gTerminouCarregamento);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+}
+
+TEST_F(PartidaTest, telaDeAberturaSoComReopenExato) {
+    EXPECT_TRUE(TfrmSplash::pedida({"vexilo", "reopen=true"}));
+    EXPECT_FALSE(TfrmSplash::pedida({"vexilo", "Reopen=true"}));
+    EXPECT_FALSE(TfrmSplash::pedida({"vexilo", "reopen=true "}));
+    EXPECT_FALSE(TfrmSplash::pedida({"vexilo"}));
+    EXPECT_FALSE(TfrmSplash::pedida({"vexilo", "--pasta", "x", "reopen=true"}));
+
+    Partida p({QStringLiteral("vexilo"), QStringLiteral("reopen=true")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    ASSERT_NE(p.frmMain->frmSplash, nullptr);
+    TfrmSplash* splash = p.frmMain->frmSplash;
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(splash->close()); // pedido de fechar é ignorado
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(p.frmMain->width(), 1200);
+    EXPECT_EQ(p.frmMain->height(),
+              QGuiApplication::primaryScreen()->availableGeometry().height() - 150);
+    p.mostrar();
+    EXPECT_TRUE(splash->Timer1.isActive());
+    EXPECT_TRUE(splash->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4500);
+
+    Partida sem({QStringLiteral("vexilo"), QStringLiteral("Reopen=true")});
+    EXPECT_EQ(sem.frmMain->frmSplash, nullptr);
+}
+
+TEST_F(PartidaTest, fecharComListaNaoSalvaPergunta) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    QStringList salvos;
+    p.frmMain->ganchos.listaEditada = [] { return true; };
+    p.frmMain->ganchos.salvarMensagem = [&] { salvos << "mensagem"; };
+    p.frmMain->ganchos.salvarCampanha = [&] { salvos << "campanha"; };
+    p.frmMain->ganchos.salvarAnexos = [&] { salvos << "anexos"; };
+    p.frmMain->ganchos.salvarContasStatus = [&] { salvos << "contas"; };
+    p.mostrar();
+    p.frmMain->mostrarAba(TfrmMain::abaMensagem);
+
+    for (int resposta : {int(mrNao), int(mrCancel)}) {
+        gNotif.respostas = {resposta};
+        EXPECT_FALSE(p.frmMain->close());
+        EXPECT_TRUE(p.frmMain->isVisible());
+        EXPECT_EQ(p.frmMain->PageControl->currentIndex(), int(TfrmMain::pgNovoEmail));
+        EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
+        p.frmMain->mostrarAba(TfrmMain::abaMensagem);
+    }
+    EXPECT_EQ(gNotif.ultimaMensagem(), QStringLiteral("Quer mesmo sair sem salvar as alterações "
+                                                      "feitas na lista de destinatários?"));
+    EXPECT_TRUE(salvos.isEmpty());
+
+    gNotif.respostas = {mrSim};
+    EXPECT_TRUE(p.frmMain->close());
+    EXPECT_EQ(salvos, (QStringList{"contas", "mensagem", "campanha", "anexos"}));
+}
+
+TEST_F(PartidaTest, falhaAoSalvarNaoImpedeFechar) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    bool anexos = false;
+    p.frmMain->ganchos.salvarMensagem = [] { throw std::runtime_error("disco cheio"); };
+    p.frmMain->ganchos.salvarAnexos = [&] { anexos = true; };
+    p.mostrar();
+    EXPECT_TRUE(p.frmMain->close()); // sem lista: sem pergunta
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    EXPECT_FALSE(anexos); // o resto da sequência é abandonado, sem mensagem
+}
+
+TEST_F(PartidaTest, navegacaoDaArvore) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    QStringList chamados;
+    auto& g = p.frmMain->ganchos;
+    g.prepararExclusao = [&] { chamados << "exclusao"; };
+    g.novoProjeto = [&] { chamados << "novo"; };
+    g.showCaixaSaida = [&] { chamados << "caixa"; };
+    g.ExibirAbaDestinatarios = [&] { chamados << "destinatarios"; };
+    g.abrirImagens = [&] { chamados << "imagens"; };
+    p.mostrar();
+    TfrmMain* m = p.frmMain;
+
+    struct Caso {
+        const char* item;
+        int pagina;
+        int aba; // -1: não importa
+        const char* gancho;
+    } casos[] = {
+        {"Contas de envio", TfrmMain::pgNovoEmail, TfrmMain::abaContas, nullptr},
+        {"Listas de exclusão", TfrmMain::pgNovoEmail, TfrmMain::abaExclusao, "exclusao"},
+        {"Lista de E-mails", TfrmMain::pgNovoEmail, TfrmMain::abaDestinatarios, "destinatarios"},
+        {"Base de imagens", TfrmMain::pgNovoEmail, TfrmMain::abaMensagem, "imagens"},
+        {"Suporte", TfrmMain::pgAjuda, -1, nullptr},
+        {"Caixa de saída", TfrmMain::pgAjuda, -1, "caixa"},
+        {"Nova mensagem", TfrmMain::pgAjuda, -1, "novo"},
+        {"E-mail", TfrmMain::pgAjuda, -1, nullptr}, // grupo: nada
+    };
+    for (const auto& c : casos) {
+        chamados.clear();
+        QTreeWidgetItem* it = itemDaArvore(m->treeMain, QString::fromUtf8(c.item));
+        ASSERT_NE(it, nullptr) << c.item;
+        const QRect r = m->treeMain->visualItemRect(it);
+        QTest::mouseClick(m->treeMain->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(m->PageControl->currentIndex(), c.pagina) << c.item;
+        if (c.aba >= 0)
+            EXPECT_EQ(m->pgControlEmail->currentIndex(), c.aba) << c.item;
+        if (c.gancho)
+            EXPECT_TRUE(chamados.contains(QString::fromLatin1(c.gancho))) << c.item;
+        else
+            EXPECT_TRUE(chamados.isEmpty()) << c.item;
+    }
+    // aba de destinatários usa a largura toda da página; as outras, 920
+    m->mostrarAba(TfrmMain::abaDestinatarios);
+    EXPECT_EQ(m->pgControlEmail->width(), m->PageControl->width() - 30);
+    m->mostrarAba(TfrmMain::abaContas);
+    EXPECT_EQ(m->pgControlEmail->width(), 920);
+}
+
+TEST_F(PartidaTest, painelMenuEContadorDoLog) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    TfrmMain* m = p.frmMain;
+    TfrmMenuPrincipal* menu = m->frmMenuPrincipal;
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), m->btnMenu->mapToGlobal(QPoint(0, m->btnMenu->height())));
+    EXPECT_TRUE(menu->Timer1.isActive());
+
+    const QRect g = menu->frameGeometry();
+    EXPECT_FALSE(menu->ponteiroFora(g.center()));
+    EXPECT_FALSE(menu->ponteiroFora(QPoint(g.left() + 5, g.top() - 29))); // folga acima
+    EXPECT_TRUE(menu->ponteiroFora(QPoint(g.left() + 5, g.top() - 31)));
+    EXPECT_TRUE(menu->ponteiroFora(QPoint(g.right() + 2, g.center().y())));
+    EXPECT_TRUE(menu->ponteiroFora(QPoint(g.left() + 5, g.bottom() + 2)));
+
+    // "Suporte" vai para a página de ajuda e fecha o painel
+    QTest::mouseClick(menu->btnSuporte, Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(m->PageControl->currentIndex(), int(TfrmMain::pgAjuda));
+
+    for (int i = 0; i < 12; ++i)
+        m->logInc();
+    EXPECT_FALSE(menu->pnLogContainer->isHidden());
+    EXPECT_EQ(menu->pnLog->text(), QStringLiteral("12"));
+    EXPECT_EQ(menu->pnLog->width(), 2 * 7 + 15);
+    m->logZerar();
+    EXPECT_TRUE(menu->pnLogContainer->isHidden());
+}
+
+// Exceções que escapam de um tratador de evento chegam ao tratador global.
+namespace {
+class Explosivo : public QObject {
+public:
+    std::function<void()> acao;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            acao();
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST_F(PartidaTest, excecaoEmTratadorDeEventoVaiParaOTratadorGlobal) {
+    Explosivo alvo;
+    QEvent ev(QEvent::User);
+
+    alvo.acao = [] { throw std::runtime_error("Não foi possível abrir o arquivo"); };
+    QCoreApplication::sendEvent(&alvo, &ev);
+    EXPECT_EQ(gNotif.ultimaMensagem(), QStringLiteral("Não foi possível abrir o arquivo"));
+
+    alvo.acao = [] { throw std::bad_alloc(); };
+    QCoreApplication::sendEvent(&alvo, &ev);
+    EXPECT_EQ(gNotif.mensagens.size(), 2);
+    EXPECT_EQ(gNotif.mensagens.last().tempoSeg, 5);
+    EXPECT_GE(Batimento::ler().secsTo(QDateTime::currentDateTime()), 24 * 3600 - 5);
+
+    alvo.acao = [] { throw std::runtime_error("Access violation at address 00000000"); };
+    QCoreApplication::sendEvent(&alvo, &ev);
+    EXPECT_EQ(gNotif.mensagens.size(), 2); // em silêncio
+
+    // também de um temporizador, dentro do laço de eventos
+    QTimer::singleShot(0, [] { throw std::logic_error("falha no temporizador"); });
+    QTRY_COMPARE(gNotif.ultimaMensagem(), QStringLiteral("falha no temporizador"));
+}

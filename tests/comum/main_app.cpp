@@ -1,0 +1,14 @@
+#include "core/ui/Aplicacao.h"
+#include "core/ui/VexiloApplication.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VexiloApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    aplicarAparencia(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
