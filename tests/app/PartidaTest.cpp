@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -78,9 +79,10 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
               (QStringList{"tbLog", "tbPK", "tbTags", "tbblacklist", "tbblacklist_det"}));
     // o batimento velho sumiu antes do verificador começar a olhar
     EXPECT_FALSE(QFile::exists(Batimento::caminho()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(caminho("verificador-rodou.txt")), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(ler("verificador-rodou.txt").trimmed(),
-                              QDir(gDir.path()).absolutePath().toUtf8() + "|0", 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ler("verificador-rodou.txt").endsWith('\n'); }, 5000));
+    EXPECT_EQ(ler("verificador-rodou.txt").trimmed(),
+              QDir(gDir.path()).canonicalPath().toUtf8() + "|0");
 
     EXPECT_EQ(p.frmMain->windowTitle(),
               QStringLiteral("Vexilo 2023 - Ferramenta profissional de e-mail marketing"));
@@ -134,7 +136,7 @@ TEST_F(PartidaTest, telaDeAberturaSoComReopenExato) {
     p.mostrar();
     EXPECT_TRUE(splash->Timer1.isActive());
     EXPECT_TRUE(splash->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 4500));
 
     Partida sem({QStringLiteral("vexilo"), QStringLiteral("Reopen=true")});
     EXPECT_EQ(sem.frmMain->frmSplash, nullptr);
@@ -219,12 +221,14 @@ TEST_F(PartidaTest, navegacaoDaArvore) {
         const QRect r = m->treeMain->visualItemRect(it);
         QTest::mouseClick(m->treeMain->viewport(), Qt::LeftButton, {}, r.center());
         EXPECT_EQ(m->PageControl->currentIndex(), c.pagina) << c.item;
-        if (c.aba >= 0)
+        if (c.aba >= 0) {
             EXPECT_EQ(m->pgControlEmail->currentIndex(), c.aba) << c.item;
-        if (c.gancho)
+        }
+        if (c.gancho) {
             EXPECT_TRUE(chamados.contains(QString::fromLatin1(c.gancho))) << c.item;
-        else
+        } else {
             EXPECT_TRUE(chamados.isEmpty()) << c.item;
+        }
     }
     // aba de destinatários usa a largura toda da página; as outras, 920
     m->mostrarAba(TfrmMain::abaDestinatarios);
@@ -299,5 +303,6 @@ TEST_F(PartidaTest, excecaoEmTratadorDeEventoVaiParaOTratadorGlobal) {
 
     // também de um temporizador, dentro do laço de eventos
     QTimer::singleShot(0, [] { throw std::logic_error("falha no temporizador"); });
-    QTRY_COMPARE(gNotif.ultimaMensagem(), QStringLiteral("falha no temporizador"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return gNotif.ultimaMensagem() == QStringLiteral("falha no temporizador"); }, 2000));
 }

@@ -10,8 +10,41 @@
 #include "database/TdtmBanco.h"
 
 #include <QFontDatabase>
+#include <QSocketNotifier>
 #include <QPalette>
 #include <QStyleFactory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// SIGTERM/SIGINT (fim de sessão, Ctrl+C no terminal) viram um pedido normal de fechar
+// a janela principal, para que o encerramento salve o que precisa salvar.
+int gParSinal[2] = {-1, -1};
+
+void aoSinal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gParSinal[0], &c, 1);
+}
+
+void instalarSinais(TfrmMain* principal) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gParSinal) != 0)
+        return;
+    auto* notificador = new QSocketNotifier(gParSinal[1], QSocketNotifier::Read, principal);
+    QObject::connect(notificador, &QSocketNotifier::activated, principal, [principal] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(gParSinal[1], &c, 1);
+        principal->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = aoSinal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+} // namespace
 
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
@@ -94,6 +127,7 @@ int executarVexilo(int argc, char** argv) {
     int codigo = 0;
     {
         Partida partida(argumentos);
+        instalarSinais(partida.frmMain);
         partida.mostrar();
         codigo = app.exec();
     }

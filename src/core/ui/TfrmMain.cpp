@@ -343,6 +343,9 @@ void TfrmMain::FormShow() {
 void TfrmMain::iniciarVerificador() {
     const QString exe =
         gCaminhoVerificador.isEmpty() ? plataforma::caminhoVerificador() : gCaminhoVerificador;
+    // O verificador reinicia o Vexilo sem argumentos; a pasta escolhida com --pasta
+    // segue pelo ambiente, que o processo destacado herda.
+    qputenv("VEXILO_PASTA", Pasta::programa().toLocal8Bit());
     // ausente ou com defeito: o Vexilo segue sem a proteção, sem avisar
     plataforma::iniciarDestacado(exe, Pasta::programa());
 }

@@ -1,0 +1,7 @@
+#include "Teclado.h"
+
+#include <QGuiApplication>
+
+bool teclaCtrlPressionada() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}

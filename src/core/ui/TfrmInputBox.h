@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Entrada de dados": pede um valor de uma linha. Uma instância por pergunta, modal.
+class TfrmInputBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmInputBox(QWidget* parent = nullptr);
+
+    void preparar(const QString& titulo, const QString& texto, const QString& valorPadrao);
+    QString valor() const;
+
+    QLabel* lbTexto = nullptr;
+    QLineEdit* edValor = nullptr;
+    QPushButton* btOk = nullptr;
+    QPushButton* btCancelar = nullptr;
+};
