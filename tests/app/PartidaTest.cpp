@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -305,4 +307,32 @@ TEST_F(PartidaTest, excecaoEmTratadorDeEventoVaiParaOTratadorGlobal) {
     QTimer::singleShot(0, [] { throw std::logic_error("falha no temporizador"); });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return gNotif.ultimaMensagem() == QStringLiteral("falha no temporizador"); }, 2000));
+}
+
+// A campanha e as contas voltam na partida e a campanha é salva ao fechar.
+TEST_F(PartidaTest, campanhaEContasNaPartidaEAoFechar) {
+    gravar("lastconfigs.txt", "Promoção de verão\r\nLoja Exemplo\r\nresposta@exemplo.com.br\r\n\r\n"
+                              "false\r\n1\r\n");
+    gravar("contas.txt", "vendas@exemplo.com.br;smtp.exemplo.com.br;587;vendas;segredo;;;;;;;100;"
+                         "1000;0;0;Disponível;30/12/1899;-1;\r\n");
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+
+    auto* assunto = p.frmMain->tabMensagem->findChild<QLineEdit*>(QStringLiteral("edtAssunto"));
+    ASSERT_NE(assunto, nullptr);
+    EXPECT_EQ(assunto->text(), QStringLiteral("Promoção de verão"));
+    auto* grade = p.frmMain->tabContas->findChild<QTableView*>(QStringLiteral("gridContas"));
+    ASSERT_NE(grade, nullptr);
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    EXPECT_EQ(grade->model()->index(0, 0).data().toString(), QStringLiteral("vendas@exemplo.com.br"));
+
+    assunto->setText(QStringLiteral("Liquidação"));
+    ASSERT_TRUE(p.frmMain->close());
+    const QStringList linhas = QString::fromUtf8(ler("lastconfigs.txt")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(linhas.size(), 6);
+    EXPECT_EQ(linhas[0], QStringLiteral("Liquidação"));
+    EXPECT_EQ(linhas[1], QStringLiteral("Loja Exemplo"));
+    EXPECT_EQ(linhas[5], QStringLiteral("1"));
 }

@@ -8,7 +8,11 @@
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
 #include "database/TdtmBanco.h"
+#include "sending/Campanha.h"
+#include "sending/ui/TfrCamposCampanha.h"
+#include "sending/ui/TfrContas.h"
 
+#include <QBoxLayout>
 #include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QPalette>
@@ -77,6 +81,23 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     notificador = d->notificador.get();
     notificador->criarJanelas();
     instalarNotificador(notificador);
+
+    montarAbas();
+}
+
+// As abas da página "Novo email" e os passos de carregar e salvar de cada uma.
+void Partida::montarAbas() {
+    GanchosMain& g = frmMain->ganchos;
+
+    auto* campos = new TfrCamposCampanha(frmMain->tabMensagem);
+    frmMain->tabMensagem->layout()->addWidget(campos);
+    static_cast<QBoxLayout*>(frmMain->tabMensagem->layout())->addStretch(1);
+    g.carregarUltimaCampanha = [] { Campanha::instancia().carregar(); };
+    g.salvarCampanha = [] { Campanha::instancia().salvar(); };
+
+    auto* contas = new TfrContas(frmMain->tabContas);
+    frmMain->tabContas->layout()->addWidget(contas);
+    g.carregarContas = [contas] { contas->carregarContasGrid(); };
 }
 
 Partida::~Partida() {

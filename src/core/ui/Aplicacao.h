@@ -26,6 +26,7 @@ public:
     NotificadorJanelas* notificador = nullptr;
 
 private:
+    void montarAbas();
     struct Dados;
     std::unique_ptr<Dados> d;
 };

@@ -1,0 +1,251 @@
+#include "CLConta.h"
+
+#include "core/Notificador.h"
+#include "sending/ArquivoContas.h"
+#include "sending/ProtecaoSenha.h"
+
+#include <QRegularExpression>
+
+std::function<void()> CLConta::atualizarCaixaSaida;
+std::function<void()> CLConta::recarregarGrid;
+
+namespace {
+
+constexpr int kQtdCampos = 19;
+
+// Um ';' (ou uma quebra) dentro de um valor deslocaria todos os campos seguintes da
+// linha; eles não têm lugar em nenhum campo de conta.
+QString limpo(const QString& valor) {
+    QString v = valor;
+    v.remove(QLatin1Char(';'));
+    v.remove(QLatin1Char('\r'));
+    v.remove(QLatin1Char('\n'));
+    return v;
+}
+
+bool lerInteiro(const QString& texto, qint32& destino) {
+    bool ok = false;
+    const qint32 v = texto.toInt(&ok);
+    if (ok)
+        destino = v;
+    return ok;
+}
+
+void chamarSemFalhar(const std::function<void()>& gancho) {
+    if (!gancho)
+        return;
+    try {
+        gancho();
+    } catch (...) {
+        // A conta já está gravada; quem falhou se acerta na próxima atualização.
+    }
+}
+
+} // namespace
+
+QDateTime CLConta::dataZero() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QString CLConta::textoProximoCiclo(const QDateTime& dh) {
+    if (!dh.isValid() || dh == dataZero())
+        return QStringLiteral("30/12/1899");
+    return dh.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QDateTime CLConta::lerProximoCiclo(const QString& texto) {
+    // O arquivo pode ter vindo de outra máquina: aceita o formato brasileiro e o ISO,
+    // com ou sem hora, sem depender do idioma desta máquina.
+    thread_local const QRegularExpression reBr(QStringLiteral(
+        R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
+    thread_local const QRegularExpression reIso(QStringLiteral(
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:(?:\s+|T)(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
+    const QString t = texto.trimmed();
+    int ano = 0, mes = 0, dia = 0;
+    QRegularExpressionMatch m = reBr.match(t);
+    if (m.hasMatch()) {
+        dia = m.captured(1).toInt();
+        mes = m.captured(2).toInt();
+        ano = m.captured(3).toInt();
+    } else {
+        m = reIso.match(t);
+        if (!m.hasMatch())
+            return {};
+        ano = m.captured(1).toInt();
+        mes = m.captured(2).toInt();
+        dia = m.captured(3).toInt();
+    }
+    const QDate data(ano, mes, dia);
+    const QTime hora(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!data.isValid() || !hora.isValid())
+        return {};
+    return QDateTime(data, hora);
+}
+
+bool CLConta::carregarConta(const QString& aEmail) {
+    const QStringList linhas = ArquivoContas::lerLinhas();
+    const qsizetype i = ArquivoContas::indiceConta(linhas, aEmail);
+    if (i < 0)
+        return false;
+    return carregarLinha(linhas.at(i));
+}
+
+bool CLConta::carregarLinha(const QString& linha) {
+    const QStringList campos = linha.split(QLatin1Char(';'));
+    // Para no primeiro campo que falta ou não converte; os anteriores ficam.
+    for (int i = 0; i < kQtdCampos; ++i) {
+        if (i >= campos.size())
+            return false;
+        const QString v = campos.at(i).trimmed();
+        switch (i) {
+        case 0:
+            gEmail = v;
+            break;
+        case 1:
+            gServidor = v;
+            break;
+        case 2:
+            gPorta = v;
+            break;
+        case 3:
+            gNomeUsuario = v;
+            break;
+        case 4:
+            gSenha = ProtecaoSenha::desproteger(v);
+            break;
+        case 5:
+            gTipoAutenticacao = v;
+            break;
+        case 6:
+            gUsarTLS = v;
+            break;
+        case 7:
+            gVersaoIP = v;
+            break;
+        case 8:
+            gModoSSL = v;
+            break;
+        case 9:
+            gMetodoSSL = v;
+            break;
+        case 10:
+            gUsarEhlo = v;
+            break;
+        case 11:
+            if (!lerInteiro(v, gMaxHora))
+                return false;
+            break;
+        case 12:
+            if (!lerInteiro(v, gMaxDia))
+                return false;
+            break;
+        case 13:
+            if (!lerInteiro(v, gConsumoHorario))
+                return false;
+            break;
+        case 14:
+            if (!lerInteiro(v, gConsumoDiario))
+                return false;
+            break;
+        case 15:
+            gStatus = v;
+            break;
+        case 16: {
+            const QDateTime dh = lerProximoCiclo(v);
+            if (!dh.isValid())
+                return false;
+            gProximoCiclo = dh;
+            break;
+        }
+        case 17:
+            gAtiva = v;
+            break;
+        case 18:
+            gAlugada = v;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CLConta::SalvarConta(const QString& aEmail, const QString& aServidor, const QString& aPorta,
+                          const QString& aNomeUsuario, const QString& aSenha,
+                          const QString& aTipoAutenticacao, const QString& aUsarTLS,
+                          const QString& aVersaoIP, const QString& aModoSSL,
+                          const QString& aMetodoSSL, const QString& aUsarEhlo, qint32 aMaxHora,
+                          qint32 aMaxDia, qint32 aConsumoHorario, qint32 aConsumoDiario,
+                          const QString& aStatus, const QDateTime& aProximoCiclo,
+                          const QString& aAtiva, const QString& aAlugada) {
+    const QString email = limpo(aEmail).trimmed();
+    const QString senha = ProtecaoSenha::proteger(aSenha);
+    if (!aSenha.isEmpty() && senha.isEmpty()) {
+        // Sem a chave não há como guardar a senha escondida, e em claro ela não vai.
+        msgErro(QStringLiteral("Não foi possível proteger a senha da conta %1, por isso ela não "
+                               "foi salva. Verifique se a pasta %2 pode ser gravada.")
+                    .arg(email, ProtecaoSenha::pastaChave()));
+        return false;
+    }
+    const QStringList campos = {email,
+                                limpo(aServidor),
+                                limpo(aPorta),
+                                limpo(aNomeUsuario),
+                                senha,
+                                limpo(aTipoAutenticacao),
+                                limpo(aUsarTLS),
+                                limpo(aVersaoIP),
+                                limpo(aModoSSL),
+                                limpo(aMetodoSSL),
+                                limpo(aUsarEhlo),
+                                QString::number(aMaxHora),
+                                QString::number(aMaxDia),
+                                QString::number(aConsumoHorario),
+                                QString::number(aConsumoDiario),
+                                limpo(aStatus),
+                                textoProximoCiclo(aProximoCiclo),
+                                limpo(aAtiva),
+                                limpo(aAlugada)};
+    const QString linha = campos.join(QLatin1Char(';'));
+
+    bool gravou = false;
+    {
+        ArquivoContas::Trava trava;
+        QStringList linhas = ArquivoContas::lerLinhas();
+        const qsizetype i = ArquivoContas::indiceConta(linhas, email);
+        if (i >= 0)
+            linhas[i] = linha;
+        else
+            linhas.append(linha);
+        gravou = ArquivoContas::gravarLinhas(linhas);
+    }
+    if (!gravou) {
+        msgErro(QStringLiteral("Não foi possível gravar o arquivo de contas (%1). A conta %2 não "
+                               "foi salva.")
+                    .arg(ArquivoContas::caminho(), email));
+        return false;
+    }
+    chamarSemFalhar(atualizarCaixaSaida);
+    return true;
+}
+
+bool CLConta::SalvarConta2() {
+    const bool ok =
+        SalvarConta(gEmail, gServidor, gPorta, gNomeUsuario, gSenha, gTipoAutenticacao, gUsarTLS,
+                    gVersaoIP, gModoSSL, gMetodoSSL, gUsarEhlo, gMaxHora, gMaxDia, gConsumoHorario,
+                    gConsumoDiario, gStatus, gProximoCiclo, gAtiva, gAlugada);
+    if (ok)
+        chamarSemFalhar(recarregarGrid);
+    return ok;
+}
+
+bool CLConta::resetarCiclo() {
+    gProximoCiclo = QDateTime::currentDateTime();
+    gConsumoHorario = 0;
+    gConsumoDiario = 0;
+    gStatus = QStringLiteral("Disponível");
+    return SalvarConta2();
+}
+
+CLConta& contaAtual() {
+    static CLConta conta;
+    return conta;
+}

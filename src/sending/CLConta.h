@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Uma conta de envio: uma linha do contas.txt com 19 campos separados por ';'.
+// Objeto de vida curta: quem precisa cria, carrega pelo endereço, usa e descarta.
+// As linhas de envio carregam contas (só leitura) enquanto a interface grava; a
+// gravação reescreve o arquivo inteiro de uma vez (ArquivoContas).
+class CLConta {
+public:
+    CLConta() = default;
+
+    QString gEmail;
+    QString gSenha;
+    QString gTipoAutenticacao;
+    QString gMetodoSSL;
+    QString gPorta;
+    QString gVersaoIP;
+    QString gServidor;
+    QString gUsarEhlo;
+    QString gModoSSL;
+    QString gUsarTLS;
+    QString gNomeUsuario;
+    qint32 gMaxDia = 0;
+    qint32 gConsumoHorario = 0;
+    qint32 gMaxHora = 0;
+    QDateTime gProximoCiclo = dataZero();
+    qint32 gConsumoDiario = 0;
+    QString gStatus;
+    // Mensagem de teste (envio de teste da campanha).
+    QString cMensagem;
+    QString cDestinatarios;
+    QString cAssunto;
+    QString cEmailResposta;
+    QString cNomeRemetente;
+    bool cAssuntoAleatorio = false;
+    bool cCorpoAleatorio = false;
+    quint8 cFormatoTexto = 0;
+    // "0" quando a conta está desativada; qualquer outro texto (normalmente "-1") é ativa.
+    QString gAtiva;
+    QString gAlugada;
+    QStringList globalSentList;
+
+    // Carrega a conta cujo primeiro campo é exatamente o endereço (maiúsculas contam).
+    // Sem arquivo ou sem a conta: false e o objeto fica como estava. Um campo que não
+    // converte (número, data) também dá false, com os campos anteriores já preenchidos.
+    bool carregarConta(const QString& aEmail);
+    // Preenche a partir de uma linha pura do arquivo, com as mesmas regras.
+    bool carregarLinha(const QString& linha);
+
+    // Grava a linha da conta: substitui a primeira cujo primeiro campo é exatamente o
+    // endereço, ou acrescenta no fim. A senha vai protegida. Depois avisa a caixa de
+    // saída (atualizarCaixaSaida). false quando não gravou.
+    bool SalvarConta(const QString& aEmail, const QString& aServidor, const QString& aPorta,
+                     const QString& aNomeUsuario, const QString& aSenha,
+                     const QString& aTipoAutenticacao, const QString& aUsarTLS,
+                     const QString& aVersaoIP, const QString& aModoSSL, const QString& aMetodoSSL,
+                     const QString& aUsarEhlo, qint32 aMaxHora, qint32 aMaxDia,
+                     qint32 aConsumoHorario, qint32 aConsumoDiario, const QString& aStatus,
+                     const QDateTime& aProximoCiclo, const QString& aAtiva,
+                     const QString& aAlugada);
+    // SalvarConta com os campos do próprio objeto; depois recarrega a grade de contas.
+    bool SalvarConta2();
+    // Começa um ciclo novo agora, com o consumo zerado e a conta disponível; grava.
+    bool resetarCiclo();
+
+    bool ativa() const { return gAtiva != QLatin1String("0"); }
+
+    // Campo 17 no arquivo: "dd/MM/yyyy HH:mm:ss", e a data zero só "30/12/1899".
+    static QString textoProximoCiclo(const QDateTime& dh);
+    // Aceita data só ou data e hora (com ou sem segundos), em dd/MM/yyyy ou yyyy-MM-dd,
+    // qualquer que seja o idioma da máquina. Inválido quando não reconhece.
+    static QDateTime lerProximoCiclo(const QString& texto);
+    // 30/12/1899 00:00:00, o zero de data e hora da versão Windows.
+    static QDateTime dataZero();
+
+    // Chamado depois de cada gravação: a caixa de saída relê as contas e os limites.
+    // Quem traz a caixa de saída preenche; falhas dela não atrapalham a gravação.
+    static std::function<void()> atualizarCaixaSaida;
+    // Chamado pelo SalvarConta2: a aba "Contas de envio" recarrega a grade.
+    static std::function<void()> recarregarGrid;
+};
+
+// A conta corrente do programa, usada pelo envio de teste e pelo "Zerar o consumo
+// atual". Só da linha da interface.
+CLConta& contaAtual();

@@ -1,0 +1,290 @@
+#include "sending/ModeloContas.h"
+
+#include "ContasTeste.h"
+
+class ModeloContasTeste : public ContasTeste {
+protected:
+    void carregar(const QStringList& linhas) {
+        gravarPuro(linhas);
+        gModelo.carregarContasGrid();
+    }
+    QString celula(int linha, int coluna) const {
+        return gModelo.index(linha, coluna).data().toString();
+    }
+    QVariant papel(int linha, int coluna, int p) const {
+        return gModelo.index(linha, coluna).data(p);
+    }
+    CLConta conta(const QString& email) const {
+        CLConta c;
+        EXPECT_TRUE(c.carregarConta(email)) << email.toStdString();
+        return c;
+    }
+    int perguntas() const { return gNotif.contar(msgTipoPergunta); }
+
+    ModeloContas gModelo;
+};
+
+TEST_F(ModeloContasTeste, GradeMostraCadaLinhaDoArquivo) {
+    EXPECT_EQ(gModelo.columnCount(), 7);
+    const QStringList titulos = {"Email",   "Máx. hora", "Máx. dia",   "Status",
+                                 "Horário", "Diário",    "Próx. ciclo"};
+    const int larguras[] = {300, 90, 90, 170, 0, 0, 0};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(gModelo.headerData(c, Qt::Horizontal).toString(), titulos.at(c));
+        EXPECT_EQ(ModeloContas::larguraColuna(c), larguras[c]);
+        EXPECT_EQ(ModeloContas::colunaEscondida(c), c >= 4);
+    }
+
+    // Sem arquivo: nenhuma conta.
+    gModelo.carregarContasGrid();
+    EXPECT_EQ(gModelo.rowCount(), 0);
+    EXPECT_FALSE(gModelo.temContas());
+
+    QStringList b = linhaPura("b@x.com", "Aguardando", "-1", "pw", 5, 50, 4, 30).split(';');
+    b[16] = QStringLiteral("05/03/2024 14:07:09");
+    carregar({linhaPura("a@x.com", "Disponível", "-1", "pw", 100, 2400, 7, 70), b.join(';'),
+              QString(), linhaPura("a@x.com", "Inativa", "0", "pw", 1, 2)});
+    ASSERT_EQ(gModelo.rowCount(), 4);
+    const QStringList esperado[] = {
+        {"a@x.com", "100", "2400", "Disponível", "7", "70", "30/12/1899"},
+        {"b@x.com", "5", "50", "Aguardando", "4", "30", "05/03/2024 14:07:09"},
+        // Linha vazia: uma linha sem endereço e com máximos zero.
+        {"", "0", "0", "", "0", "0", "30/12/1899"},
+        // Endereço repetido: carregado pelo endereço, mostra a primeira.
+        {"a@x.com", "100", "2400", "Disponível", "7", "70", "30/12/1899"},
+    };
+    for (int l = 0; l < 4; ++l)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(celula(l, c), esperado[l].at(c)) << "linha " << l << " coluna " << c;
+    EXPECT_TRUE(gModelo.temContas());
+    EXPECT_FALSE(gModelo.flags(gModelo.index(0, 0)).testFlag(Qt::ItemIsEditable));
+
+    carregar({QString(), linhaPura("a@x.com")});
+    EXPECT_FALSE(gModelo.temContas()) << "a primeira linha não tem endereço";
+}
+
+TEST_F(ModeloContasTeste, ContasDisponiveisEContaAtiva) {
+    struct Caso {
+        QStringList status;
+        int disponiveis;
+        bool ativa;
+    };
+    const Caso casos[] = {
+        {{" Disponível ", "disponível", "Inativa", "Disponível", "Aguardando"}, 2, true},
+        {{"Inativa", " Inativa  "}, 0, false},
+        {{"Inativa", "Em pausa"}, 0, true},
+        {{"DISPONÍVEL"}, 0, true},
+        {{}, 0, false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.status.join('|').toStdString());
+        QStringList linhas;
+        for (int i = 0; i < k.status.size(); ++i) {
+            QStringList f = linhaPura(QStringLiteral("c%1@x.com").arg(i)).split(';');
+            f[15] = k.status.at(i); // sem aparar, como alguém teria editado à mão
+            linhas << f.join(';');
+        }
+        carregar(linhas);
+        EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), k.disponiveis);
+        EXPECT_EQ(gModelo.temContaAtiva(), k.ativa);
+    }
+    // Uma linha sem endereço não é uma conta ativa.
+    carregar({QString()});
+    EXPECT_FALSE(gModelo.temContaAtiva());
+}
+
+TEST_F(ModeloContasTeste, ExcluirPerguntaAntesEAUltimaDeixaArquivoVazio) {
+    carregar({linhaPura("a@x.com"), QStringLiteral(";;"), linhaPura("b@x.com")});
+    const QByteArray original = ler("contas.txt");
+
+    // Sem seleção, fora da grade ou linha sem endereço: recusa, sem perguntar.
+    for (int linha : {-1, 3, 1}) {
+        SCOPED_TRACE(linha);
+        gNotif.mensagens.clear();
+        EXPECT_FALSE(gModelo.excluirConta(linha));
+        ASSERT_EQ(gNotif.mensagens.size(), 1);
+        EXPECT_EQ(gNotif.mensagens.first().texto, "Por favor selecione a conta a ser excluída.");
+        EXPECT_EQ(gNotif.mensagens.first().tipo, msgTipoAviso);
+        EXPECT_EQ(ler("contas.txt"), original);
+    }
+
+    gNotif.mensagens.clear();
+    gNotif.respostas = {mrNao};
+    EXPECT_FALSE(gModelo.excluirConta(2));
+    EXPECT_EQ(gNotif.ultimaMensagem(), "Deseja mesmo excluir a conta b@x.com?");
+    EXPECT_EQ(ler("contas.txt"), original);
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+
+    gNotif.respostas = {mrSim};
+    EXPECT_TRUE(gModelo.excluirConta(2));
+    EXPECT_EQ(gNotif.fades, QStringList{"A conta b@x.com foi excluída"});
+    EXPECT_EQ(ArquivoContas::lerLinhas(), QStringList({linhaPura("a@x.com"), ";;"}));
+    EXPECT_EQ(gModelo.rowCount(), 2);
+
+    carregar({linhaPura("a@x.com")});
+    gNotif.respostas = {mrSim};
+    EXPECT_TRUE(gModelo.excluirConta(0));
+    EXPECT_TRUE(QFile::exists(caminho("contas.txt")));
+    EXPECT_EQ(ler("contas.txt"), QByteArray());
+    EXPECT_EQ(gModelo.rowCount(), 0);
+    EXPECT_FALSE(gModelo.temContas());
+}
+
+TEST_F(ModeloContasTeste, AtivarEDesativarTrocaStatusEFlag) {
+    ASSERT_TRUE(salvar("a@x.com", "Senha-Da-A", 40, 960, "Disponível", "-1", 3, 9));
+    ASSERT_TRUE(salvar("b@x.com"));
+    gravar("contas.txt", ler("contas.txt") + "\r\n"); // linha vazia no fim
+    gModelo.carregarContasGrid();
+    ASSERT_EQ(gModelo.rowCount(), 3);
+
+    for (int linha : {-1, 2, 7}) {
+        SCOPED_TRACE(linha);
+        gNotif.mensagens.clear();
+        EXPECT_FALSE(gModelo.ativarDesativar(linha));
+        EXPECT_EQ(gNotif.ultimaMensagem(),
+                  "Selecione uma conta de e-mail para ativar ou desativar");
+    }
+
+    gNotif.mensagens.clear();
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    CLConta a = conta("a@x.com");
+    EXPECT_EQ(a.gAtiva, "0");
+    EXPECT_EQ(a.gStatus, "Inativa");
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Inativa");
+    EXPECT_TRUE(papel(0, ModeloContas::colEmail, ModeloContas::PapelInativa).toBool());
+    EXPECT_FALSE(papel(1, ModeloContas::colEmail, ModeloContas::PapelInativa).toBool());
+    // O resto da conta fica como estava.
+    EXPECT_EQ(a.gSenha, "Senha-Da-A");
+    EXPECT_EQ(a.gMaxHora, 40);
+    EXPECT_EQ(a.gConsumoDiario, 9);
+
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    a = conta("a@x.com");
+    EXPECT_EQ(a.gAtiva, "-1");
+    EXPECT_EQ(a.gStatus, "Disponível");
+    EXPECT_FALSE(papel(0, ModeloContas::colEmail, ModeloContas::PapelInativa).toBool());
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    EXPECT_EQ(conta("b@x.com").gStatus, "Disponível");
+}
+
+TEST_F(ModeloContasTeste, ZerarConsumoPedeConfirmacao) {
+    const QString confirmacao = QStringLiteral(
+        "Essa operação irá zerar o consumo diário da conta selecionada. Isso tem validade apenas "
+        "no sistema Vexilo, não afetando o consumo real da conta em seu provedor. Confirma essa "
+        "operação?");
+    ASSERT_TRUE(salvar("a@x.com", "Senha-Da-A", 10, 240, "Aguardando", "-1", 10, 200));
+    carregar(ArquivoContas::lerLinhas() << QString());
+    const QByteArray original = ler("contas.txt");
+
+    for (int linha : {-1, 1}) {
+        gNotif.mensagens.clear();
+        EXPECT_FALSE(gModelo.zerarConsumo(linha));
+        EXPECT_EQ(gNotif.ultimaMensagem(), "Por favor selecione uma conta de email");
+        EXPECT_EQ(perguntas(), 0);
+    }
+
+    gNotif.mensagens.clear();
+    gNotif.respostas = {mrNao};
+    EXPECT_FALSE(gModelo.zerarConsumo(0));
+    EXPECT_EQ(gNotif.ultimaMensagem(), confirmacao);
+    EXPECT_EQ(ler("contas.txt"), original);
+
+    gNotif.respostas = {mrSim};
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_TRUE(gModelo.zerarConsumo(0));
+    const CLConta a = conta("a@x.com");
+    EXPECT_EQ(a.gConsumoHorario, 0);
+    EXPECT_EQ(a.gConsumoDiario, 0);
+    EXPECT_EQ(a.gStatus, "Disponível");
+    EXPECT_GE(a.gProximoCiclo, antes);
+    EXPECT_EQ(a.gSenha, "Senha-Da-A");
+    EXPECT_EQ(contaAtual().gEmail, "a@x.com");
+    EXPECT_EQ(celula(0, ModeloContas::colHorario), "0");
+    EXPECT_EQ(ArquivoContas::lerLinhas().size(), 2) << "a linha vazia não é assunto daqui";
+}
+
+TEST_F(ModeloContasTeste, ContaQueNaoLeInteiraNaoEGravada) {
+    QStringList f = linhaPura("a@x.com").split(';');
+    f[12] = QStringLiteral("muitos");
+    carregar({f.join(';')});
+    const QByteArray original = ler("contas.txt");
+    gNotif.respostas = {mrSim};
+    EXPECT_FALSE(gModelo.ativarDesativar(0));
+    EXPECT_FALSE(gModelo.zerarConsumo(0));
+    EXPECT_EQ(gNotif.contar(msgTipoErro), 2);
+    EXPECT_EQ(ler("contas.txt"), original);
+}
+
+TEST_F(ModeloContasTeste, AntesDeAdicionarSaemSoAsLinhasSemConta) {
+    const QString a = linhaPura("a@x.com");
+    const QString b = linhaPura("b@x.com", "Inativa", "0");
+    carregar({a, QString(), b, QStringLiteral("  ;sobra"), QString()});
+    ASSERT_EQ(gModelo.rowCount(), 5);
+    gModelo.prepararNovaConta();
+    EXPECT_EQ(ArquivoContas::lerLinhas(), QStringList({a, b}));
+    EXPECT_EQ(gModelo.rowCount(), 2);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+}
+
+TEST_F(ModeloContasTeste, CorDoConsumoPeloMaximo) {
+    struct Caso {
+        int maximo;
+        int consumo;
+        const char* status;
+        ModeloContas::EstadoConsumo esperado;
+    };
+    const Caso casos[] = {
+        {0, 5, "Disponível", ModeloContas::consumoNeutro},
+        {10, 0, "Disponível", ModeloContas::consumoLivre},
+        {10, 9, "Disponível", ModeloContas::consumoLivre},
+        {10, 10, "Disponível", ModeloContas::consumoEsgotado},
+        {10, 12, "Disponível", ModeloContas::consumoEsgotado},
+        {10, 3, "Aguardando próximo ciclo", ModeloContas::consumoAguardando},
+        {10, 10, "Aguardando próximo ciclo", ModeloContas::consumoEsgotado},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(testing::Message() << k.maximo << "/" << k.consumo << " " << k.status);
+        // O horário contra o máximo por hora, o diário contra o máximo por dia.
+        carregar({linhaPura("h@x.com", k.status, "-1", "pw", k.maximo, 1000, k.consumo, 0),
+                  linhaPura("d@x.com", k.status, "-1", "pw", 1000, k.maximo, 0, k.consumo)});
+        EXPECT_EQ(papel(0, ModeloContas::colHorario, ModeloContas::PapelEstadoConsumo).toInt(),
+                  k.esperado);
+        EXPECT_EQ(papel(1, ModeloContas::colDiario, ModeloContas::PapelEstadoConsumo).toInt(),
+                  k.esperado);
+        for (int c : {0, 1, 2, 3, 6})
+            EXPECT_EQ(papel(0, c, ModeloContas::PapelEstadoConsumo).toInt(),
+                      ModeloContas::consumoNeutro);
+    }
+}
+
+TEST_F(ModeloContasTeste, ContaEmUsoDestacadaSoDuranteOEnvio) {
+    carregar({linhaPura("a@x.com"), linhaPura("b@x.com"),
+              linhaPura("c@x.com", "Aguardando próximo ciclo")});
+    int avisos = 0;
+    QObject::connect(&gModelo, &QAbstractItemModel::dataChanged, [&] { ++avisos; });
+    auto destacadas = [&] {
+        QString r;
+        for (int l = 0; l < gModelo.rowCount(); ++l)
+            for (int c = 0; c < gModelo.columnCount(); ++c)
+                if (papel(l, c, ModeloContas::PapelEnviandoAgora).toBool())
+                    r += QStringLiteral("%1,%2 ").arg(l).arg(c);
+        return r.trimmed();
+    };
+
+    gModelo.setContaEnviando(QStringLiteral("b@x.com"));
+    EXPECT_EQ(destacadas(), "") << "sem envio em andamento";
+    gModelo.setEnviando(true);
+    EXPECT_EQ(destacadas(), "1,0");
+    EXPECT_TRUE(papel(0, 2, ModeloContas::PapelEnviando).toBool());
+    gModelo.setContaEnviando(QStringLiteral("c@x.com"));
+    EXPECT_EQ(destacadas(), "") << "conta aguardando o próximo ciclo";
+    gModelo.setContaEnviando(QStringLiteral("B@x.com"));
+    EXPECT_EQ(destacadas(), "");
+    gModelo.setContaEnviando(QStringLiteral("a@x.com"));
+    gModelo.setEnviando(false);
+    EXPECT_EQ(destacadas(), "");
+    EXPECT_FALSE(papel(0, 2, ModeloContas::PapelEnviando).toBool());
+    EXPECT_EQ(avisos, 6);
+    gModelo.setEnviando(false);
+    EXPECT_EQ(avisos, 6) << "sem mudança, sem repintar";
+}
