@@ -113,11 +113,8 @@ QString lerTexto(const QString& caminho, bool* ok) {
     return c.texto;
 }
 
-QStringList lerLinhas(const QString& caminho, bool* ok) {
-    const QString t = lerTexto(caminho, ok);
+QStringList separarLinhas(const QString& t) {
     QStringList linhas;
-    if (t.isEmpty())
-        return linhas;
     qsizetype inicio = 0;
     const qsizetype n = t.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -132,6 +129,10 @@ QStringList lerLinhas(const QString& caminho, bool* ok) {
     if (inicio < n)
         linhas.append(t.mid(inicio));
     return linhas;
+}
+
+QStringList lerLinhas(const QString& caminho, bool* ok) {
+    return separarLinhas(lerTexto(caminho, ok));
 }
 
 bool gravarBytes(const QString& caminho, const QByteArray& bytes) {

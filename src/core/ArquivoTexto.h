@@ -23,13 +23,16 @@ QString lerTexto(const QString& caminho, bool* ok = nullptr);
 // linha vazia extra.
 QStringList lerLinhas(const QString& caminho, bool* ok = nullptr);
 
+// Linhas de um texto, aceitando CR, LF ou CR LF. Quebra no fim não gera linha vazia.
+QStringList separarLinhas(const QString& texto);
+
 QString decodificar(const QByteArray& bytes, Codificacao* cod = nullptr);
 QByteArray codificar(const QString& texto, Codificacao cod);
 QString decodificarWindows1252(const QByteArray& bytes);
 
 // Grava o texto inteiro. crlf troca cada quebra de linha por CR LF.
-bool gravarTexto(const QString& caminho, const QString& texto,
-                 Codificacao cod = Codificacao::Utf8, bool crlf = false);
+bool gravarTexto(const QString& caminho, const QString& texto, Codificacao cod = Codificacao::Utf8,
+                 bool crlf = false);
 // Cada linha seguida de quebra (LF, ou CR LF quando crlf).
 bool gravarLinhas(const QString& caminho, const QStringList& linhas,
                   Codificacao cod = Codificacao::Utf8, bool crlf = false);

@@ -18,25 +18,6 @@ bool mesmoNome(const QString& item, const QString& campo) {
     return p >= 0 && QStringView(item).left(p).compare(campo, Qt::CaseInsensitive) == 0;
 }
 
-// Linhas de um texto, aceitando CR, LF ou CR LF. Quebra no fim não gera linha vazia.
-QStringList separarLinhas(const QString& t) {
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = t.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = t.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            linhas.append(t.mid(inicio, i - inicio));
-            if (c == QLatin1Char('\r') && i + 1 < n && t.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            inicio = i + 1;
-        }
-    }
-    if (inicio < n)
-        linhas.append(t.mid(inicio));
-    return linhas;
-}
-
 } // namespace
 
 bool NegFileData::openFile(const QString& pathArquivo) {
@@ -45,7 +26,7 @@ bool NegFileData::openFile(const QString& pathArquivo) {
     const ArquivoTexto::Conteudo c = ArquivoTexto::ler(pathArquivo);
     if (!c.ok)
         return false;
-    gFileData = separarLinhas(c.texto);
+    gFileData = ArquivoTexto::separarLinhas(c.texto);
     gCodificacao = c.codificacao;
     gFileDatapath = pathArquivo;
     return true;
@@ -74,13 +55,14 @@ bool NegFileData::getLine(int indice, QStringList& valores) const {
     t.remove(QLatin1Char('['));
     // Sem as pontas em branco, a edição acha o mesmo campo que a leitura acha e não
     // transforma espaços soltos no fim da linha num campo.
-    valores = separarLinhas(t.trimmed());
+    valores = ArquivoTexto::separarLinhas(t.trimmed());
     return true;
 }
 
 QString NegFileData::getValue(const QStringList& listaValores, const QString& campo) {
     // Espaços e quebras nas pontas da lista inteira não fazem parte de nome nem valor.
-    const QStringList itens = separarLinhas(listaValores.join(QLatin1Char('\n')).trimmed());
+    const QStringList itens =
+        ArquivoTexto::separarLinhas(listaValores.join(QLatin1Char('\n')).trimmed());
     for (const QString& item : itens) {
         if (mesmoNome(item, campo))
             return item.mid(posicaoIgual(item) + 1);

@@ -48,24 +48,6 @@ bool estaEntrelacado(const QByteArray& bytes) {
     return primeira.trimmed() == kMarca;
 }
 
-QStringList dividirLinhas(const QString& t) {
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = t.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = t.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        linhas.append(t.mid(inicio, i - inicio));
-        if (c == QLatin1Char('\r') && i + 1 < n && t.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        inicio = i + 1;
-    }
-    if (inicio < n)
-        linhas.append(t.mid(inicio));
-    return linhas;
-}
-
 } // namespace
 
 Trava::Trava() {
@@ -131,8 +113,8 @@ QStringList lerLinhas(bool* existe) {
     // dele o texto volta a ser UTF-8 (ou Windows-1252, dos arquivos da versão Windows).
     const QByteArray semBom = bruto.startsWith(kBom) ? bruto.mid(kBom.size()) : bruto;
     if (estaEntrelacado(semBom))
-        return dividirLinhas(ArquivoTexto::decodificar(desentrelacar(semBom)));
-    return dividirLinhas(ArquivoTexto::decodificar(bruto));
+        return ArquivoTexto::separarLinhas(ArquivoTexto::decodificar(desentrelacar(semBom)));
+    return ArquivoTexto::separarLinhas(ArquivoTexto::decodificar(bruto));
 }
 
 bool gravarLinhas(const QStringList& linhas) {
