@@ -47,10 +47,11 @@ public:
     static void esquecerModosTls();
 
     // Tempos de espera, valem para todos os envios a partir da próxima conexão.
-    //  - conexaoMs: TCP, TLS, saudação, EHLO e STARTTLS, tudo junto;
-    //  - respostaS: cada resposta do servidor depois de conectado (a libcurl tem um só
-    //    tempo para todas; 10 minutos é o que a RFC 5321 pede para o fim dos dados e
-    //    cobre com folga os 5 minutos de MAIL e RCPT);
+    //  - conexaoMs: TCP, TLS, saudação, EHLO, STARTTLS e autenticação, tudo junto (é
+    //    o que a libcurl chama de fase de conexão);
+    //  - respostaS: cada resposta do servidor (durante a conexão vale o menor dos dois).
+    //    A libcurl tem um só tempo para todas as respostas; 10 minutos é o que a RFC 5321
+    //    pede para o fim dos dados e cobre com folga os 5 minutos de MAIL e RCPT;
     //  - dadosParadosS: dados que não andam nem um byte (3 minutos pela RFC 5321).
     // Os testes encurtam para não esperar minutos por um servidor mudo.
     struct Tempos {

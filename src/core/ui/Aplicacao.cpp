@@ -7,10 +7,15 @@
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
+#include "database/LogAtividade.h"
 #include "database/TdtmBanco.h"
+#include "database/ui/TfrmLog.h"
+#include "exclusion/TdtmUnsubscribe.h"
+#include "exclusion/ui/TfrExclusao.h"
 #include "sending/Campanha.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
+#include "sending/ui/TfrmContas2.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
@@ -53,6 +58,7 @@ void instalarSinais(TfrmMain* principal) {
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
+    std::unique_ptr<TdtmUnsubscribe> dtmUnsubscribe;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
@@ -66,6 +72,11 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     d->dtmBanco = std::make_unique<TdtmBanco>();
     dtmBanco = d->dtmBanco.get();
     dtmBanco->DataModuleCreate();
+    // o registro de atividades e as listas de exclusão usam a mesma conexão
+    LogAtividade::instancia()->lerConfig();
+    LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
+    LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
+    d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -95,18 +106,30 @@ void Partida::montarAbas() {
     g.carregarUltimaCampanha = [] { Campanha::instancia().carregar(); };
     g.salvarCampanha = [] { Campanha::instancia().salvar(); };
 
+    instalarDialogoConta();
     auto* contas = new TfrContas(frmMain->tabContas);
     frmMain->tabContas->layout()->addWidget(contas);
     g.carregarContas = [contas] { contas->carregarContasGrid(); };
+
+    auto* exclusao = new TfrExclusao(d->dtmUnsubscribe.get(), frmMain->tabExclusao);
+    frmMain->tabExclusao->layout()->addWidget(exclusao);
+    g.prepararExclusao = [exclusao] { exclusao->prepararExclusao(); };
+    g.loadConfigsExclusao = [u = d->dtmUnsubscribe.get()] { u->loadConfigs(); };
+
+    g.showLog = [] { TfrmLog::exibir(); };
 }
 
 Partida::~Partida() {
     instalarNotificador(nullptr);
+    TfrmLog::liberar();
+    LogAtividade::aoInserir = nullptr;
+    LogAtividade::aoZerar = nullptr;
     frmMain->frmSplash = nullptr;
     d->splash.reset();
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();
+    d->dtmUnsubscribe.reset();
     d->dtmBanco.reset();
 }
 

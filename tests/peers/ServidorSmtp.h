@@ -1,0 +1,241 @@
+#pragma once
+
+// Servidor SMTP de verdade para os testes: tests/peers/servidor_smtp.py (aiosmtpd, no
+// /usr/bin/python3), sempre em 127.0.0.1 numa porta livre, parado pelo destrutor.
+//
+//   #include "../peers/ServidorSmtp.h"
+//
+//   // Uma vez por suíte: autoridade de teste e certificados (ca.pem, servidor.*, outro.*).
+//   QTemporaryDir certs;
+//   ASSERT_TRUE(ServidorSmtp::gerarCertificados(certs.path()));
+//
+//   OpcoesServidorSmtp o;
+//   o.modo = QStringLiteral("implicito");               // ou "starttls" (o padrão)
+//   o.usuarios = {{QStringLiteral("ana"), QStringLiteral("segredo")}};
+//   o.falhas = {QStringLiteral("rcpt=550")};             // ver a lista em OpcoesServidorSmtp
+//   ServidorSmtp smtp(pastaDoTeste + "/smtp", certs.path());
+//   ASSERT_TRUE(smtp.iniciar(o)) << qPrintable(smtp.erro());
+//   smtp.confiarNaCA();                                  // VEXILO_CA_BUNDLE = ca.pem
+//   ... enviar para 127.0.0.1, porta smtp.porta() ...
+//   smtp.mensagens();        // o que chegou, byte a byte, com o envelope
+//   smtp.conexoesAceitas();  // quantas conexões TCP o servidor aceitou
+//   smtp.eventos(n);         // o que aconteceu na conexão n ("aceita", "aberta", ...)
+//
+// O certificado "servidor" vale para 127.0.0.1 e localhost; "outro" só para
+// outro.vexilo.invalid (o caso do nome errado). Nada aqui desliga a conferência do
+// certificado: o cliente passa a confiar na CA de teste por VEXILO_CA_BUNDLE.
+// O servidor também se encerra sozinho depois de limiteS segundos ou quando o processo
+// do teste morre (a entrada padrão dele fecha).
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+struct OpcoesServidorSmtp {
+    QString modo = QStringLiteral("starttls");        // "starttls" | "implicito"
+    QString certificado = QStringLiteral("servidor"); // "servidor" | "outro"
+    QMap<QString, QString> usuarios;                  // usuário → senha
+    // Mecanismos AUTH anunciados: PLAIN, LOGIN, CRAM-MD5 e XOAUTH2 (este sempre recusa).
+    QStringList mecanismos = {QStringLiteral("PLAIN"), QStringLiteral("LOGIN"),
+                              QStringLiteral("CRAM-MD5")};
+    bool exigirAuth = false; // MAIL sem autenticação recebe 530
+    // "saudacao=421", "rcpt=450", "rcpt=550", "dados=554", "dados=451", "login-recusado",
+    // "queda-dados" (cai no meio do DATA), "mudo" (nunca diz nada), "mudo-dados" (não
+    // responde ao fim dos dados).
+    QStringList falhas;
+    int limiteS = 60;
+};
+
+struct MensagemSmtp {
+    QString arquivo; // "0001.eml"
+    QString remetente;
+    QStringList destinatarios;
+    QByteArray conteudo; // exatamente o que chegou, sem os pontos de transparência
+    int conexao = 0;
+    QString tls;       // "starttls" | "implicito"
+    QString mecanismo; // vazio sem autenticação
+    QString usuario;
+};
+
+struct EventoSmtp {
+    int conexao = 0;
+    QString evento; // aceita, aberta, starttls, auth, mensagem, fechada
+    QJsonObject dados;
+};
+
+class ServidorSmtp {
+public:
+    static QString script() {
+        const QString aoLado = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                               QStringLiteral("/servidor_smtp.py");
+        if (QFileInfo::exists(aoLado))
+            return aoLado;
+        return qEnvironmentVariable("VEXILO_FONTES_TESTE") +
+               QStringLiteral("/peers/servidor_smtp.py");
+    }
+
+    // O Python do sistema: é nele que o Debian instala o aiosmtpd.
+    static QString python() { return QStringLiteral("/usr/bin/python3"); }
+
+    static bool gerarCertificados(const QString& pasta, QString* erro = nullptr) {
+        QProcess p;
+        p.start(python(), {script(), QStringLiteral("certificados"), pasta});
+        const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                        p.exitCode() == 0 && QFileInfo::exists(pasta + QStringLiteral("/ca.pem"));
+        if (!ok) {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(2000);
+            }
+            if (erro)
+                *erro = QString::fromUtf8(p.readAllStandardError());
+        }
+        return ok;
+    }
+
+    ServidorSmtp(const QString& pasta, const QString& pastaCertificados)
+        : gPasta(pasta), gCertificados(pastaCertificados) {}
+    ~ServidorSmtp() { parar(); }
+    ServidorSmtp(const ServidorSmtp&) = delete;
+    ServidorSmtp& operator=(const ServidorSmtp&) = delete;
+
+    // Inicia e espera a porta. Falso quando não subiu a tempo (ver erro()).
+    bool iniciar(const OpcoesServidorSmtp& o = {}, int esperaMs = 15000) {
+        parar();
+        QDir().mkpath(gPasta);
+        QStringList args = {script(),
+                            QStringLiteral("servir"),
+                            QStringLiteral("--pasta"),
+                            gPasta,
+                            QStringLiteral("--certificados"),
+                            gCertificados,
+                            QStringLiteral("--modo"),
+                            o.modo,
+                            QStringLiteral("--certificado"),
+                            o.certificado,
+                            QStringLiteral("--mecanismos"),
+                            o.mecanismos.join(QLatin1Char(',')),
+                            QStringLiteral("--limite"),
+                            QString::number(o.limiteS)};
+        for (auto u = o.usuarios.cbegin(); u != o.usuarios.cend(); ++u)
+            args << QStringLiteral("--usuario") << u.key() + QLatin1Char(':') + u.value();
+        for (const QString& f : o.falhas)
+            args << QStringLiteral("--falha") << f;
+        if (o.exigirAuth)
+            args << QStringLiteral("--exigir-auth");
+
+        gProcesso.start(python(), args);
+        gPorta = 0;
+        gErro.clear();
+        QByteArray saida;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (gPorta == 0 && relogio.elapsed() < esperaMs &&
+               gProcesso.state() != QProcess::NotRunning) {
+            gProcesso.waitForReadyRead(200);
+            saida += gProcesso.readAllStandardOutput();
+            const qsizetype i = saida.indexOf("PORTA ");
+            if (i >= 0 && saida.indexOf('\n', i) > i)
+                gPorta = saida.mid(i + 6, saida.indexOf('\n', i) - i - 6).trimmed().toInt();
+        }
+        if (gPorta == 0) {
+            gErro = QStringLiteral("o servidor SMTP de teste não subiu: ") +
+                    QString::fromUtf8(gProcesso.readAllStandardError());
+            parar();
+            return false;
+        }
+        return true;
+    }
+
+    void parar() {
+        if (gProcesso.state() == QProcess::NotRunning)
+            return;
+        gProcesso.closeWriteChannel(); // o servidor vê o fim da entrada e sai
+        if (!gProcesso.waitForFinished(3000)) {
+            gProcesso.kill();
+            gProcesso.waitForFinished(3000);
+        }
+    }
+
+    int porta() const { return gPorta; }
+    QString erro() const { return gErro; }
+    QString pasta() const { return gPasta; }
+    QString arquivoCA() const { return gCertificados + QStringLiteral("/ca.pem"); }
+    void confiarNaCA() const { qputenv("VEXILO_CA_BUNDLE", QFile::encodeName(arquivoCA())); }
+
+    QList<MensagemSmtp> mensagens() const {
+        QList<MensagemSmtp> lista;
+        const QDir dir(gPasta + QStringLiteral("/mensagens"));
+        const QStringList nomes = dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+        for (const QString& nome : nomes) {
+            MensagemSmtp m;
+            m.arquivo = nome;
+            QFile eml(dir.filePath(nome));
+            if (eml.open(QIODevice::ReadOnly))
+                m.conteudo = eml.readAll();
+            QFile env(dir.filePath(QFileInfo(nome).completeBaseName() + QStringLiteral(".json")));
+            if (env.open(QIODevice::ReadOnly)) {
+                const QJsonObject o = QJsonDocument::fromJson(env.readAll()).object();
+                m.remetente = o.value(QStringLiteral("remetente")).toString();
+                for (const auto& d : o.value(QStringLiteral("destinatarios")).toArray())
+                    m.destinatarios.append(d.toString());
+                m.conexao = o.value(QStringLiteral("conexao")).toInt();
+                m.tls = o.value(QStringLiteral("tls")).toString();
+                m.mecanismo = o.value(QStringLiteral("mecanismo")).toString();
+                m.usuario = o.value(QStringLiteral("usuario")).toString();
+            }
+            lista.append(m);
+        }
+        return lista;
+    }
+
+    // Todos os eventos, ou só os da conexão n (contadas a partir de 1, nesta pasta).
+    QList<EventoSmtp> eventos(int conexao = 0) const {
+        QList<EventoSmtp> lista;
+        QFile f(gPasta + QStringLiteral("/conexoes.jsonl"));
+        if (!f.open(QIODevice::ReadOnly))
+            return lista;
+        while (!f.atEnd()) {
+            const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+            if (o.isEmpty())
+                continue;
+            EventoSmtp e{o.value(QStringLiteral("conexao")).toInt(),
+                         o.value(QStringLiteral("evento")).toString(), o};
+            if (conexao == 0 || e.conexao == conexao)
+                lista.append(e);
+        }
+        return lista;
+    }
+
+    // Só os nomes dos eventos da conexão n, em ordem: {"aceita", "aberta", "starttls", ...}.
+    QStringList nomesEventos(int conexao) const {
+        QStringList nomes;
+        for (const EventoSmtp& e : eventos(conexao))
+            nomes.append(e.evento);
+        return nomes;
+    }
+
+    int conexoesAceitas() const {
+        int n = 0;
+        for (const EventoSmtp& e : eventos())
+            if (e.evento == QLatin1String("aceita"))
+                ++n;
+        return n;
+    }
+
+private:
+    QString gPasta;
+    QString gCertificados;
+    QProcess gProcesso;
+    int gPorta = 0;
+    QString gErro;
+};
