@@ -6,6 +6,7 @@
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmMenuPrincipal.h"
 #include "core/ui/TfrmSplash.h"
+#include "sending/ThEmail.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,4 +336,32 @@ TEST_F(PartidaTest, campanhaEContasNaPartidaEAoFechar) {
     EXPECT_EQ(linhas[0], QStringLiteral("Liquidação"));
     EXPECT_EQ(linhas[1], QStringLiteral("Loja Exemplo"));
     EXPECT_EQ(linhas[5], QStringLiteral("1"));
+}
+
+// O que as linhas de envio registram chega ao log de atividades e à lista "erros de envio".
+TEST_F(PartidaTest, registrosDasLinhasDeEnvioLigados) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    ASSERT_TRUE(ThEmail::registrarLog);
+    ASSERT_TRUE(ThEmail::registrarErroEnvio);
+    ThEmail::registrarLog(81, 2, QStringLiteral("a@x.com.br\nb@x.com.br"), QStringLiteral("Erro"));
+    ThEmail::registrarErroEnvio(QStringLiteral("a@x.com.br,b@x.com.br"));
+    p.frmMain->close();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(caminho("bd.sdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    auto contar = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        const int n = (st && sqlite3_step(st) == SQLITE_ROW) ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(contar("select count(*) from tbLog where codigo_log = 81"), 2); // uma por linha
+    EXPECT_EQ(contar("select count(*) from tbblacklist_det d join tbblacklist b on "
+                     "b.id_blacklist = d.id_blacklist where b.nome = 'erros de envio'"),
+              2);
+    sqlite3_close(db);
 }

@@ -13,6 +13,7 @@
 #include "exclusion/TdtmUnsubscribe.h"
 #include "exclusion/ui/TfrExclusao.h"
 #include "sending/Campanha.h"
+#include "sending/ThEmail.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmContas2.h"
@@ -77,6 +78,14 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
     LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
     d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
+    // o que as linhas de envio registram (já na linha da interface)
+    ThEmail::registrarLog = [](int codigo, int qtd, const QString& item, const QString& descricao) {
+        tbLogInsert(codigo, QDateTime::currentDateTime(), qtd, item, descricao);
+    };
+    ThEmail::registrarErroEnvio = [u = d->dtmUnsubscribe.get()](const QString& destinatarios) {
+        u->inserirDescadastramento(destinatarios, u->idListaErrosEnvio(), QDate::currentDate(),
+                                   QString::fromLatin1(TdtmUnsubscribe::kOrigemErroEnvio));
+    };
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -124,6 +133,8 @@ Partida::~Partida() {
     TfrmLog::liberar();
     LogAtividade::aoInserir = nullptr;
     LogAtividade::aoZerar = nullptr;
+    ThEmail::registrarLog = nullptr;
+    ThEmail::registrarErroEnvio = nullptr;
     frmMain->frmSplash = nullptr;
     d->splash.reset();
     d->frmMain.reset();
