@@ -6,6 +6,8 @@
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmMenuPrincipal.h"
 #include "core/ui/TfrmSplash.h"
+#include "lists/ListaTrabalho.h"
+#include "lists/ui/TfrmLista.h"
 #include "sending/ThEmail.h"
 
 #include <QDir>
@@ -364,4 +366,30 @@ TEST_F(PartidaTest, registrosDasLinhasDeEnvioLigados) {
                      "b.id_blacklist = d.id_blacklist where b.nome = 'erros de envio'"),
               2);
     sqlite3_close(db);
+}
+
+// A lista de destinatários nasce na sua aba, alimenta o "Para:" e protege o fechamento.
+TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    EXPECT_EQ(p.frmMain->formDestinatarios, nullptr); // só no primeiro uso
+    p.frmMain->mostrarAba(TfrmMain::abaDestinatarios);
+    ASSERT_NE(p.frmMain->formDestinatarios, nullptr);
+    EXPECT_TRUE(p.frmMain->tabDestinatarios->isAncestorOf(p.frmMain->formDestinatarios));
+
+    ListaTrabalho& l = p.frmMain->formDestinatarios->lista();
+    l.setCelula(1, 2, QStringLiteral("ana@exemplo.com.br")); // coluna do endereço
+    l.gEditou = true;
+    p.frmMain->mostrarAba(TfrmMain::abaMensagem);
+    auto* para = p.frmMain->tabMensagem->findChild<QLineEdit*>(QStringLiteral("edtPara"));
+    ASSERT_NE(para, nullptr);
+    EXPECT_TRUE(para->text().contains(QStringLiteral("ana@exemplo.com.br"))) << para->text().toStdString();
+
+    gNotif.respostas = {mrNao};
+    EXPECT_FALSE(p.frmMain->close());
+    EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
+    gNotif.respostas = {mrSim};
+    EXPECT_TRUE(p.frmMain->close());
 }

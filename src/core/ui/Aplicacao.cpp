@@ -12,6 +12,9 @@
 #include "database/ui/TfrmLog.h"
 #include "exclusion/TdtmUnsubscribe.h"
 #include "exclusion/ui/TfrExclusao.h"
+#include "lists/ListaTrabalho.h"
+#include "lists/ui/TfrmLista.h"
+#include "CampoClicavel.h"
 #include "sending/Campanha.h"
 #include "sending/ThEmail.h"
 #include "sending/ui/TfrCamposCampanha.h"
@@ -20,6 +23,7 @@
 
 #include <QBoxLayout>
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QSocketNotifier>
 #include <QPalette>
 #include <QStyleFactory>
@@ -111,6 +115,35 @@ void Partida::montarAbas() {
 
     auto* campos = new TfrCamposCampanha(frmMain->tabMensagem);
     frmMain->tabMensagem->layout()->addWidget(campos);
+
+    // "Para:": o resumo da lista de destinatários; um clique leva à lista
+    auto* linhaPara = new QWidget(frmMain->tabMensagem);
+    auto* formPara = new QFormLayout(linhaPara);
+    formPara->setContentsMargins(0, 0, 0, 0);
+    auto* edtPara = new CampoClicavel(linhaPara);
+    edtPara->setObjectName(QStringLiteral("edtPara"));
+    edtPara->setPlaceholderText(QStringLiteral("Clique aqui para informar os destinatários"));
+    formPara->addRow(QStringLiteral("Para:"), edtPara);
+    frmMain->tabMensagem->layout()->addWidget(linhaPara);
+
+    // a lista de destinatários nasce no primeiro uso
+    TfrmMain* m = frmMain;
+    auto lista = [m]() {
+        if (!m->formDestinatarios)
+            m->formDestinatarios = TfrmLista::openFrmLista(m->tabDestinatarios, !m->gIgnorarLastFile);
+        return m->formDestinatarios;
+    };
+    g.ExibirAbaDestinatarios = [lista] { lista()->ExibirAbaDestinatarios(); };
+    g.listaEditada = [m] {
+        return m->formDestinatarios && m->formDestinatarios->listaEditada();
+    };
+    g.updateCampoPara = [m, edtPara] {
+        edtPara->setText(m->formDestinatarios ? m->formDestinatarios->textoPara() : QString());
+    };
+    QObject::connect(edtPara, &CampoClicavel::clicado, m, [m, lista] {
+        m->mostrarAba(TfrmMain::abaDestinatarios);
+        lista()->edtParaClick();
+    });
     static_cast<QBoxLayout*>(frmMain->tabMensagem->layout())->addStretch(1);
     g.carregarUltimaCampanha = [] { Campanha::instancia().carregar(); };
     g.salvarCampanha = [] { Campanha::instancia().salvar(); };

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmLista;
 class TfrmMenuPrincipal;
 class TfrmSplash;
 class LimpadorMemoria;
@@ -68,6 +69,10 @@ public:
     // estado
     bool gRodouVerificador = false;
     bool gTerminouCarregamento = false;
+    // Enquanto um projeto abre, a lista de destinatários não carrega a lista salva.
+    bool gIgnorarLastFile = false;
+    // A lista de destinatários, criada no primeiro uso.
+    TfrmLista* formDestinatarios = nullptr;
     QStringList gListaAnexos; // ordenada, sem repetidos
     QStringList gLista;       // nome=valor
     int gLogQtd = 0;

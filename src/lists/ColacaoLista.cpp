@@ -1,0 +1,356 @@
+#include "lists/ColacaoLista.h"
+
+#include "lists/GradeTexto.h"
+
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t foraDoRepertorio = 255;
+constexpr std::uint8_t secundarioComum = 1;
+constexpr char32_t primeiroAcento = 0x0300;
+constexpr char32_t ultimoAcento = 0x036F;
+constexpr char32_t ultimoLatino = 0x024F;
+constexpr std::uint32_t marcaLenta = 0x80000000u;
+
+QString texto(char32_t c) {
+    return QString::fromUcs4(&c, 1);
+}
+
+// Um caractere a partir dos bytes UTF-8 (sempre bem formados: a GradeTexto os gravou).
+char32_t lerUtf8(std::string_view s, std::size_t& i) {
+    const auto b = uchar(s[i]);
+    if (b < 0xE0) {
+        const char32_t c = (char32_t(b & 0x1F) << 6) | (uchar(s[i + 1]) & 0x3F);
+        i += 2;
+        return c;
+    }
+    if (b < 0xF0) {
+        const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(uchar(s[i + 1]) & 0x3F) << 6) |
+                           (uchar(s[i + 2]) & 0x3F);
+        i += 3;
+        return c;
+    }
+    const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(uchar(s[i + 1]) & 0x3F) << 12) |
+                       (char32_t(uchar(s[i + 2]) & 0x3F) << 6) | (uchar(s[i + 3]) & 0x3F);
+    i += 4;
+    return c;
+}
+
+std::uint64_t prefixo(std::string_view chave) {
+    unsigned char b[8] = {};
+    std::memcpy(b, chave.data(), std::min<std::size_t>(8, chave.size()));
+    std::uint64_t p = 0;
+    for (unsigned char x : b)
+        p = (p << 8) | x;
+    return p;
+}
+
+int sinal(int v) {
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+ColacaoLista::ColacaoLista() : gColador(QLocale(QLocale::Portuguese, QLocale::Brazil)) {
+    gColador.setCaseSensitivity(Qt::CaseInsensitive);
+    gColador.setNumericMode(false);
+    gColador.setIgnorePunctuation(false);
+    calibrar();
+    gRapida = conferir();
+}
+
+void ColacaoLista::calibrar() {
+    const QString ab = QStringLiteral("ab");
+    // Pesos primários do ASCII, na ordem que o QCollator dá a cada caractere sozinho.
+    std::vector<char32_t> usados;
+    for (char32_t c = 0; c < 128; ++c) {
+        const QString s = texto(c);
+        if (gColador.compare(QLatin1Char('a') + s + QLatin1Char('b'), ab) == 0 &&
+            gColador.compare(s + ab, ab) == 0)
+            gPrimario[c] = 0; // o QCollator não vê este caractere
+        else
+            usados.push_back(c);
+    }
+    std::stable_sort(usados.begin(), usados.end(), [this](char32_t a, char32_t b) {
+        return gColador.compare(texto(a), texto(b)) < 0;
+    });
+    int peso = 0;
+    for (std::size_t i = 0; i < usados.size(); ++i) {
+        if (i == 0 || gColador.compare(texto(usados[i - 1]), texto(usados[i])) != 0)
+            ++peso;
+        gPrimario[usados[i]] = peso < foraDoRepertorio ? std::uint8_t(peso) : foraDoRepertorio;
+    }
+
+    // Acentos: só diferença secundária (não mudam a letra, só a desempatam).
+    const QString a = QStringLiteral("a");
+    std::vector<char32_t> acentos;
+    for (char32_t m = primeiroAcento; m <= ultimoAcento; ++m) {
+        const QString am = a + texto(m);
+        if (gColador.compare(am, a) > 0 &&
+            gColador.compare(am + QLatin1Char('b'), QStringLiteral("ac")) < 0 &&
+            gColador.compare(am + QLatin1Char('c'), QStringLiteral("ab")) > 0)
+            acentos.push_back(m);
+    }
+    std::stable_sort(acentos.begin(), acentos.end(), [&](char32_t x, char32_t y) {
+        return gColador.compare(a + texto(x), a + texto(y)) < 0;
+    });
+    std::vector<std::uint8_t> pesoAcento(ultimoAcento - primeiroAcento + 1, 0);
+    peso = secundarioComum;
+    for (std::size_t i = 0; i < acentos.size(); ++i) {
+        if (i == 0 || gColador.compare(a + texto(acentos[i - 1]), a + texto(acentos[i])) != 0)
+            ++peso;
+        pesoAcento[acentos[i] - primeiroAcento] = std::uint8_t(std::min(peso, 254));
+    }
+
+    // Letras acentuadas pré-compostas: letra base ASCII + até três acentos conhecidos.
+    gLatino.assign(ultimoLatino + 1, Decomposto{});
+    for (char32_t c = 0x80; c <= ultimoLatino; ++c) {
+        const QString s = texto(c);
+        const QString d = s.normalized(QString::NormalizationForm_D);
+        if (d.size() < 2 || d.size() > 4 || d.at(0).unicode() >= 128)
+            continue;
+        const std::uint8_t base = gPrimario[d.at(0).unicode()];
+        if (base == 0 || base == foraDoRepertorio)
+            continue;
+        Decomposto r;
+        r.base = base;
+        bool ok = true;
+        for (qsizetype i = 1; i < d.size() && ok; ++i) {
+            const char32_t m = d.at(i).unicode();
+            ok = m >= primeiroAcento && m <= ultimoAcento && pesoAcento[m - primeiroAcento] != 0;
+            if (ok)
+                r.acentos[std::size_t(i - 1)] = pesoAcento[m - primeiroAcento];
+        }
+        if (ok && gColador.compare(s, d) == 0)
+            gLatino[c] = r;
+    }
+}
+
+bool ColacaoLista::pesos(std::string_view s, char*& prim, const char* inicio, std::string& sec,
+                         bool& temAcento) const {
+    // Os secundários só existem depois do primeiro acento; até lá são todos "comum"
+    // e ficam implícitos (quase toda lista é só ASCII).
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto b = uchar(s[i]);
+        if (b < 0x80) {
+            ++i;
+            const std::uint8_t p = gPrimario[b];
+            if (p == 0)
+                continue;
+            if (p == foraDoRepertorio)
+                return false;
+            *prim++ = char(p);
+            if (temAcento)
+                sec.push_back(char(secundarioComum));
+            continue;
+        }
+        const char32_t c = lerUtf8(s, i);
+        // Acento solto (texto já decomposto) pode precisar de reordenação: fica com o
+        // QCollator.
+        if (c > ultimoLatino || gLatino[c].base == 0)
+            return false;
+        const Decomposto& d = gLatino[c];
+        if (!temAcento && d.acentos[0] != 0) {
+            sec.assign(std::size_t(prim - inicio), char(secundarioComum));
+            temAcento = true;
+        }
+        *prim++ = char(d.base);
+        if (temAcento) {
+            sec.push_back(char(secundarioComum));
+            for (std::uint8_t m : d.acentos)
+                if (m != 0)
+                    sec.push_back(char(m));
+        }
+    }
+    return true;
+}
+
+bool ColacaoLista::chave(std::string_view utf8, std::string& destino) const {
+    // Cada byte dá no máximo um peso primário.
+    std::string prim(utf8.size(), '\0'), sec;
+    char* fim = prim.data();
+    bool temAcento = false;
+    if (!pesos(utf8, fim, prim.data(), sec, temAcento))
+        return false;
+    destino.append(prim.data(), fim);
+    // Sem acento nenhum, os pesos secundários são todos "comum" e só repetem o tamanho
+    // dos primários: ficam de fora (um texto com acento empata até aqui e fica depois).
+    if (temAcento) {
+        destino.push_back('\0');
+        destino += sec;
+    }
+    return true;
+}
+
+int ColacaoLista::compararChaves(std::string_view a, std::string_view b) {
+    return sinal(a.compare(b));
+}
+
+bool ColacaoLista::conferir() const {
+    QStringList amostra = {
+        QStringLiteral("ana"),        QStringLiteral("Ana"),        QStringLiteral("ângela"),
+        QStringLiteral("Ângela"),     QStringLiteral("andré"),      QStringLiteral("andre"),
+        QStringLiteral("andres"),     QStringLiteral("André Luiz"), QStringLiteral("a-b"),
+        QStringLiteral("a b"),        QStringLiteral("a.b"),        QStringLiteral("a_b"),
+        QStringLiteral("a@b.com"),    QStringLiteral("a%b"),        QStringLiteral("a\nb"),
+        QStringLiteral("a\tb"),       QStringLiteral("joão"),       QStringLiteral("joao"),
+        QStringLiteral("JOÃO"),       QStringLiteral("ção"),        QStringLiteral("cao"),
+        QStringLiteral("çao"),        QStringLiteral("coração"),    QStringLiteral("coracao"),
+        QStringLiteral("10"),         QStringLiteral("9"),          QStringLiteral("01"),
+        QStringLiteral("#nome"),      QStringLiteral("*"),          QStringLiteral("%"),
+        QStringLiteral("ü"),          QStringLiteral("ue"),         QStringLiteral("Ñandu"),
+        QStringLiteral("nandu"),      QStringLiteral("éa"),         QStringLiteral("ea"),
+        QStringLiteral("eb"),         QStringLiteral("ée"),         QStringLiteral("èe"),
+        QStringLiteral("êe"),         QStringLiteral("ëe"),         QStringLiteral("1%0\n1\nx"),
+        QStringLiteral("6%\n6\na"),   QStringLiteral("6%0\n6\na"),  QStringLiteral("Zé"),
+        QStringLiteral("ze"),         QStringLiteral("zê"),         QStringLiteral("a\u0001b"),
+        QStringLiteral("fulano+1@x"), QStringLiteral("fulano-1@x"), QStringLiteral("[x]"),
+        QStringLiteral("{x}"),        QStringLiteral("x|y"),        QStringLiteral("~x"),
+        QStringLiteral("$5"),         QStringLiteral("!"),          QStringLiteral("?"),
+    };
+    // Vizinhos na ordem primária do ASCII: a diferença tem de ser primária (vale mais
+    // que a letra seguinte).
+    std::vector<char32_t> ordem;
+    for (char32_t c = 0; c < 128; ++c)
+        if (gPrimario[c] != 0 && gPrimario[c] != foraDoRepertorio)
+            ordem.push_back(c);
+    std::sort(ordem.begin(), ordem.end(),
+              [this](char32_t x, char32_t y) { return gPrimario[x] < gPrimario[y]; });
+    for (std::size_t i = 1; i < ordem.size(); ++i) {
+        if (gPrimario[ordem[i - 1]] == gPrimario[ordem[i]])
+            continue;
+        amostra << texto(ordem[i - 1]) + QLatin1Char('b') << texto(ordem[i]) + QLatin1Char('a');
+    }
+    auto chaveDe = [this](const QString& s, std::string& k) {
+        std::string utf8;
+        acrescentarUtf8(s, utf8);
+        k.clear();
+        return chave(utf8, k);
+    };
+    std::vector<std::string> chaves(std::size_t(amostra.size()));
+    for (qsizetype i = 0; i < amostra.size(); ++i)
+        if (!chaveDe(amostra.at(i), chaves[std::size_t(i)]))
+            return false;
+    for (qsizetype i = 0; i < amostra.size(); ++i)
+        for (qsizetype j = 0; j < amostra.size(); ++j) {
+            const int esperado = sinal(gColador.compare(amostra.at(i), amostra.at(j)));
+            if (compararChaves(chaves[std::size_t(i)], chaves[std::size_t(j)]) != esperado)
+                return false;
+        }
+    return true;
+}
+
+QString ColacaoLista::textoChave(const GradeTexto& grade, int linha, int coluna) {
+    QString s = grade.celula(linha, coluna);
+    s += QLatin1Char('%');
+    for (int c = 0; c < grade.colunas(); ++c) {
+        if (c > 0)
+            s += QLatin1Char('\n');
+        s += grade.celula(linha, c);
+    }
+    return s;
+}
+
+std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int coluna) const {
+    const std::size_t n = std::size_t(grade.linhas() - 1);
+    std::vector<std::uint32_t> ordem(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ordem[i] = std::uint32_t(i);
+    if (n < 2)
+        return ordem;
+
+    if (!gRapida) {
+        // Sem chave própria: a chave do QCollator, calculada uma vez por linha.
+        std::vector<QCollatorSortKey> chaves;
+        chaves.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            chaves.push_back(gColador.sortKey(textoChave(grade, int(i) + 1, coluna)));
+        std::stable_sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return chaves[a].compare(chaves[b]) < 0;
+        });
+        return ordem;
+    }
+
+    struct Item {
+        std::uint64_t prefixo;
+        std::uint32_t linha;
+        std::uint32_t ref; // tamanho da chave, ou índice em lentos com marcaLenta
+    };
+    std::vector<Item> itens(n);
+    std::vector<std::uint32_t> posicoes(n);
+    std::vector<char> area;
+    {
+        std::size_t estimativa = 0;
+        const std::size_t amostra = std::min<std::size_t>(n, 1000);
+        for (std::size_t i = 0; i < amostra; ++i) {
+            estimativa += grade.bytes(int(i) + 1, coluna).size() + 1;
+            for (int c = 0; c < grade.colunas(); ++c)
+                estimativa += grade.bytes(int(i) + 1, c).size() + 1;
+        }
+        area.reserve(estimativa * n / amostra + 64);
+    }
+    std::vector<QString> lentos;
+    std::string sec;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int linha = int(i) + 1;
+        std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
+        for (int c = 0; c < grade.colunas(); ++c)
+            maximo += grade.bytes(linha, c).size();
+        const std::size_t inicio = area.size();
+        if (area.capacity() < inicio + maximo)
+            area.reserve(std::max(area.capacity() + area.capacity() / 2, inicio + maximo));
+        area.resize(inicio + maximo);
+        char* const base = area.data() + inicio;
+        char* p = base;
+        sec.clear();
+        bool temAcento = false;
+        bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
+                  pesos("%", p, base, sec, temAcento);
+        for (int c = 0; ok && c < grade.colunas(); ++c) {
+            if (c > 0)
+                ok = pesos("\n", p, base, sec, temAcento);
+            ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
+        }
+        Item& it = itens[i];
+        it.linha = std::uint32_t(i);
+        if (!ok) {
+            area.resize(inicio);
+            it.prefixo = 0;
+            it.ref = marcaLenta | std::uint32_t(lentos.size());
+            lentos.push_back(textoChave(grade, linha, coluna));
+            continue;
+        }
+        area.resize(std::size_t(p - area.data()));
+        if (temAcento) {
+            area.push_back('\0');
+            area.insert(area.end(), sec.begin(), sec.end());
+        }
+        posicoes[i] = std::uint32_t(inicio);
+        const std::size_t tam = area.size() - inicio;
+        it.ref = std::uint32_t(tam);
+        it.prefixo = prefixo(std::string_view(area.data() + inicio, tam));
+    }
+
+    const std::string_view todas(area.data(), area.size());
+    auto textoDe = [&](const Item& it) {
+        return (it.ref & marcaLenta) ? lentos[it.ref & ~marcaLenta]
+                                     : textoChave(grade, int(it.linha) + 1, coluna);
+    };
+    std::stable_sort(itens.begin(), itens.end(), [&](const Item& a, const Item& b) {
+        if ((a.ref | b.ref) & marcaLenta)
+            return gColador.compare(textoDe(a), textoDe(b)) < 0;
+        if (a.prefixo != b.prefixo)
+            return a.prefixo < b.prefixo;
+        return todas.substr(posicoes[a.linha], a.ref)
+                   .compare(todas.substr(posicoes[b.linha], b.ref)) < 0;
+    });
+    for (std::size_t i = 0; i < n; ++i)
+        ordem[i] = itens[i].linha;
+    return ordem;
+}

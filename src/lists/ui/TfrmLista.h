@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CabecalhoMarcas;
+class ComandosLista;
+class DelegadoLista;
+class GradeDados;
+class ListaTrabalho;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QAction;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+// A janela da lista de trabalho ("Lista de trabalho"), encaixada sem borda na aba
+// "Destinatários (e-mails)" da janela principal. Desenha a lista e repassa os comandos:
+// a lista está em ListaTrabalho e os comandos em ComandosLista; os comandos que vêm de
+// outras partes do programa (importar, salvar, ferramentas) passam por GanchosLista.
+class TfrmLista : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmLista(QWidget* parent = nullptr);
+    ~TfrmLista() override;
+
+    // Cria a lista dentro da aba (ocupando-a toda) e, com carregarUltima, carrega em
+    // seguida a lista gravada automaticamente (GanchosLista::carregarUltimaLista).
+    static TfrmLista* openFrmLista(QWidget* aba, bool carregarUltima);
+
+    ListaTrabalho& lista() const { return *gLista; }
+    ComandosLista& comandos() const { return *gComandos; }
+
+    // Para a janela principal.
+    bool listaEditada() const;
+    QString textoPara() const; // resumo da caixa "Para:" (updateCampoPara)
+    // Ao mostrar a aba: ajusta as colunas e põe o foco na grade.
+    void ExibirAbaDestinatarios();
+    // Clique na caixa "Para:" da aba Mensagem (a janela principal já mostrou a aba da
+    // lista): com a lista vazia, abre direto a digitação de endereços.
+    void edtParaClick();
+
+    void showStatus();
+    void autoDimensionarColunas();
+
+    // Páginas das ferramentas (trazidas por outras partes) ficam no lugar da grade.
+    void adicionarPagina(QWidget* pagina);
+    void mostrarPagina(QWidget* pagina);
+    void mostrarPaginaLista();
+    bool paginaListaVisivel() const;
+
+    // Comandos (menus, botões e teclas chegam aqui).
+    void localizar();                           // mostra a barra de busca
+    void executarBusca();                       // "Ok" / Enter na busca
+    void alterarStatusPelaLista(int indice);    // escolha em cmbMarcar (0 = "Marcar como...")
+    void selecionarStatusPelaLista(int indice); // escolha em cmbSelecionar (0 = "Selecionar...")
+    void copiar();                              // "Copiar": tudo ou, com marcados, pergunta
+    void colar();                               // Ctrl+V
+    void excluir();                             // Del
+    void confirmarExclusao();                   // "Confirmar exclusão (SHIFT + DEL)"
+    void cancelarExclusao();                    // "Cancelar exclusão"
+    void limparMarcados();                      // "Limpar itens marcados (ESC)"
+    void iniciarMoverColuna();                  // "Mover coluna"
+    void pararMoverColuna();
+    void mostrarRenomearColunas();
+    void mostrarExcluirColuna();
+    // Clique (esquerdo ou direito) num cabeçalho de coluna, na posição global dada.
+    void cabecalhoClicado(int coluna, const QPoint& global);
+
+    // Controles usados pelos testes e pelas outras partes.
+    GradeDados* gridDados = nullptr;
+    DelegadoLista* delegado = nullptr;
+    CabecalhoMarcas* cabecalhoMarcas = nullptr;
+    QStackedWidget* paginas = nullptr;
+    QWidget* pgLista = nullptr;
+    QWidget* pgRenomear = nullptr;
+    QWidget* pgExcluirColuna = nullptr;
+    QListWidget* lstExcluirColuna = nullptr;
+    QVBoxLayout* layRenomear = nullptr;
+    QList<QLineEdit*> edtNomesColunas;
+
+    QFrame* pnlLocalizar = nullptr;
+    QLineEdit* edtLocalizar = nullptr;
+    QPushButton* btnLocalizar = nullptr;
+    QComboBox* cmbMarcar = nullptr;
+    QComboBox* cmbSelecionar = nullptr;
+
+    QFrame* pnlBarras = nullptr;
+    QFrame* pnlExclusao = nullptr;
+    QPushButton* btnCancelarExclusao = nullptr;
+    QPushButton* btnConfirmarExclusao = nullptr;
+    QFrame* pnlMarcados = nullptr;
+    QPushButton* btnLimparMarcados = nullptr;
+    QFrame* pnlMoverColuna = nullptr;
+
+    QLineEdit* edtFiltroFerramentas = nullptr;
+    QList<QPushButton*> btnFerramentas;
+
+    QLabel* lblItens = nullptr;
+    QLabel* lblMarcados = nullptr;
+    QLabel* lblPosicao = nullptr;
+    QLabel* lblSalvo = nullptr;
+    QLabel* lblArquivo = nullptr;
+    QPushButton* btnSalvar = nullptr;
+
+    QToolButton* btnAbrir = nullptr;
+    QToolButton* btnEditar = nullptr;
+    QToolButton* btnMenuSalvar = nullptr;
+    QToolButton* btnColunas = nullptr;
+    QToolButton* btnUtilitarios = nullptr;
+    QPushButton* btnZerarStatus = nullptr;
+    QMenu* menuColuna = nullptr;
+    QMenu* menuCopiar = nullptr;
+    QTimer* tmrBarraMarcados = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QWidget* criarBarraFerramentas();
+    QWidget* criarBarraLocalizar();
+    QWidget* criarBarras();
+    QWidget* criarPainelLateral();
+    QWidget* criarBarraStatus();
+    QWidget* criarPaginaRenomear();
+    QWidget* criarPaginaExcluirColuna();
+    void criarMenuColuna();
+    void ligarModelo();
+    void aplicarLarguras();
+    void atualizarBarras();
+    void filtrarFerramentas(const QString& texto);
+    QAction* acao(QMenu* menu, const QString& texto, const std::function<void()>& f);
+    // Item de menu ou botão de um comando que outra parte traz: fica desabilitado
+    // enquanto o gancho estiver vazio.
+    QAction* acaoGancho(QMenu* menu, const QString& texto,
+                        const std::function<void(TfrmLista&)>* gancho);
+    QPushButton* ferramenta(const QString& texto, const std::function<void()>& f,
+                            const std::function<void(TfrmLista&)>* gancho = nullptr);
+    void ganchar(const std::function<void(TfrmLista&)>& gancho);
+    void atualizarGanchos();
+    void sectionMovida(int logico, int visualAntes, int visualDepois);
+
+    struct ItemGancho {
+        QObject* controle;
+        const std::function<void(TfrmLista&)>* gancho;
+    };
+    QList<ItemGancho> gItensGancho;
+    std::unique_ptr<ListaTrabalho> gLista;
+    std::unique_ptr<ComandosLista> gComandos;
+    bool gMovendoColuna = false;
+    bool gAplicandoLarguras = false;
+};
