@@ -454,11 +454,40 @@ QString CLNegEmail::getImagePaths(const QString& conteudo) const {
     return r.join(QLatin1Char('\n')).trimmed();
 }
 
+namespace {
+
+QStringList nomesCaixaSaida(const QDir& dir) {
+    return dir.entryList(QStringList{QStringLiteral("*") + kExtensao + QStringLiteral("*")},
+                         QDir::Files | QDir::Hidden | QDir::CaseSensitive,
+                         QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+QStringList CLNegEmail::arquivosCaixaSaida() {
+    const QDir dir(Pasta::caixaSaida());
+    QStringList r = nomesCaixaSaida(dir);
+    for (QString& nome : r)
+        nome = dir.filePath(nome);
+    return r;
+}
+
+int CLNegEmail::qtdEnderecos(const QString& arquivo) {
+    const QByteArray cab = lerCabecalho(arquivo);
+    if (cab.isEmpty())
+        return -1;
+    const MensagemMime::Mensagem m = MensagemMime::interpretar(cab);
+    const int qtd = m ? int(MensagemMime::enderecos(m.get(), TipoEndereco::Para).size() +
+                            MensagemMime::enderecos(m.get(), TipoEndereco::Cco).size())
+                      : 0;
+    // Um arquivo ilegível ou sem endereços conta como um: com zero, quem distribui acharia
+    // a caixa vazia e nada mais sairia dela. Entregue, ele falha e a fila anda.
+    return std::max(qtd, 1);
+}
+
 QStringList CLNegEmail::arquivosLivres(const QString& filtro, bool soOPrimeiro) const {
     QDir dir(Pasta::caixaSaida());
-    const QStringList nomes = dir.entryList(
-        QStringList{QStringLiteral("*") + kExtensao + QStringLiteral("*")},
-        QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
+    const QStringList nomes = nomesCaixaSaida(dir);
     const QString f = filtro.toUpper();
     QStringList r;
     for (const QString& nome : nomes) {
@@ -491,12 +520,7 @@ int CLNegEmail::getNextMessageQtd(const QString& filtro) const {
     const QStringList livres = arquivosLivres(filtro, true);
     if (livres.isEmpty())
         return 0;
-    const MensagemMime::Mensagem m = MensagemMime::interpretar(lerCabecalho(livres.first()));
-    const int qtd = int(MensagemMime::enderecos(m.get(), TipoEndereco::Para).size() +
-                        MensagemMime::enderecos(m.get(), TipoEndereco::Cco).size());
-    // Um arquivo ilegível ou sem endereços conta como um: com zero, quem distribui acharia
-    // a caixa vazia e nada mais sairia dela. Entregue, ele falha e a fila anda.
-    return std::max(qtd, 1);
+    return std::max(qtdEnderecos(livres.first()), 1);
 }
 
 void CLNegEmail::getOutboxStatus(int& qtdTotal, int& qtdMsg, QStringList& listaAssuntos) const {

@@ -62,6 +62,13 @@ public:
     // Sobre os arquivos ainda não pegos: o total, quantas campanhas e uma linha por
     // campanha ("<código>-<assunto>.email").
     void getOutboxStatus(int& qtdTotal, int& qtdMsg, QStringList& listaAssuntos) const;
+    // Todos os arquivos da caixa de saída (caminhos completos), pegos ou não, na ordem em
+    // que são servidos. Quem distribui guarda a lista e só volta a listar de vez em
+    // quando: listar a pasta a cada arquivo pesa com milhares deles.
+    static QStringList arquivosCaixaSaida();
+    // Quantos endereços (Para + Cco) tem o arquivo, pelo menos 1 (como
+    // getNextMessageQtd); -1 quando o arquivo não pode ser aberto (apagado).
+    static int qtdEnderecos(const QString& arquivo);
 
     // Carrega o arquivo em gMessage; false (e a mensagem fica como estava) quando não dá.
     bool loadOutboxMessage(const QString& filename);

@@ -29,6 +29,10 @@ public:
     // de falta de memória). A caixa leva o pedido para a linha da interface.
     virtual void reaplicarProcessos() = 0;
 
+    // Com a trava segura: o processo acabou de largar o arquivo e está livre. A caixa
+    // acorda quem distribui, para o processo não ficar parado esperando a próxima volta.
+    virtual void processoLivre() {}
+
     // Na linha da interface (o processo espera): as listas "Envios" e "Erros".
     virtual void logEnvioAdd(const QString& mensagem) = 0;
     virtual void logErroAdd(const QString& mensagem) = 0;

@@ -2,6 +2,7 @@
 
 #include "sending/CLNegEmail.h"
 #include "sending/ControladorEnvio.h"
+#include "sending/EsperaCondicao.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -85,7 +86,7 @@ void ThEmail::rodar() {
                 if (gFechar)
                     break;
                 // Livre: dorme até 500 ms, ou até alguém entregar um arquivo e acordar.
-                gAcordar.wait(&gControlador.trava(), QDeadlineTimer(kEsperaLivreMs));
+                esperarCondicao(gAcordar, gControlador.trava(), QDeadlineTimer(kEsperaLivreMs));
                 if (gFileName.isEmpty()) {
                     gLastStatus.clear();
                     continue;
@@ -97,6 +98,7 @@ void ThEmail::rodar() {
         processar(arquivo, conta);
         QMutexLocker l(&gControlador.trava());
         gFileName.clear();
+        gControlador.processoLivre();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TfrmSplash.h"
 #include "VexiloApplication.h"
 #include "core/Notificador.h"
+#include "core/LimpadorMemoria.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
 #include "database/LogAtividade.h"
@@ -16,7 +17,10 @@
 #include "lists/ui/TfrmLista.h"
 #include "CampoClicavel.h"
 #include "sending/Campanha.h"
+#include "sending/ControladorCaixaSaida.h"
 #include "sending/ThEmail.h"
+#include "sending/ui/ResumoNaJanelaPrincipal.h"
+#include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmContas2.h"
@@ -65,6 +69,7 @@ struct Partida::Dados {
     std::unique_ptr<TdtmBanco> dtmBanco;
     std::unique_ptr<TdtmUnsubscribe> dtmUnsubscribe;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
+    std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
 };
@@ -105,6 +110,20 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     notificador = d->notificador.get();
     notificador->criarJanelas();
     instalarNotificador(notificador);
+
+    // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
+    ControladorCaixaSaida::garantirListaErrosEnvio = [u = d->dtmUnsubscribe.get()] {
+        return int(u->idListaErrosEnvio());
+    };
+    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>();
+    TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
+    ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
+    ControladorCaixaSaida* c = caixa->controlador();
+    frmMain->ganchos.showCaixaSaida = [caixa] { caixa->exibir(); };
+    frmMain->ganchos.salvarContasStatus = [c] { c->salvarContasStatus(); };
+    c->setLimpadorMemoria(frmMain->limpador);
+    frmMain->limpador->statusCaixaSaida = [c] { return c->statusTexto(); };
+    frmMain->limpador->pararTimer60 = [c] { c->pararTimer60(); };
 
     montarAbas();
 }
@@ -162,6 +181,14 @@ void Partida::montarAbas() {
 }
 
 Partida::~Partida() {
+    // primeiro a caixa de saída: as linhas de envio terminam o arquivo em mãos e ainda
+    // registram no log, com o banco e os ganchos no lugar
+    if (d->frmCaixaSaida) {
+        frmMain->limpador->statusCaixaSaida = nullptr;
+        frmMain->limpador->pararTimer60 = nullptr;
+        d->frmCaixaSaida.reset();
+    }
+    ControladorCaixaSaida::garantirListaErrosEnvio = nullptr;
     instalarNotificador(nullptr);
     TfrmLog::liberar();
     LogAtividade::aoInserir = nullptr;
