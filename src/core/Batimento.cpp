@@ -8,15 +8,21 @@
 
 namespace Batimento {
 
-QString caminho() { return Pasta::caminho(QStringLiteral("memory_clean.txt")); }
+QString caminho() {
+    return Pasta::caminho(QStringLiteral("memory_clean.txt"));
+}
 
 bool escrever(const QDateTime& quando) {
     return ArquivoTexto::gravarLinhas(caminho(), {textoDataHoraFixo(quando)});
 }
 
-bool escreverAgora() { return escrever(QDateTime::currentDateTime()); }
+bool escreverAgora() {
+    return escrever(QDateTime::currentDateTime());
+}
 
-bool pedirReinicio() { return escrever(QDateTime::currentDateTime().addSecs(-24 * 3600)); }
+bool pedirReinicio() {
+    return escrever(QDateTime::currentDateTime().addSecs(-24 * 3600));
+}
 
 bool apagar() {
     if (!QFile::exists(caminho()))

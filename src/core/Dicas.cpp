@@ -7,7 +7,9 @@
 
 namespace Dicas {
 
-QString caminhoArquivo() { return Pasta::caminho(QStringLiteral("tipfile.txt")); }
+QString caminhoArquivo() {
+    return Pasta::caminho(QStringLiteral("tipfile.txt"));
+}
 
 bool podeExibir(const QString& id) {
     bool ok = false;

@@ -26,6 +26,8 @@ Desfecho tratar(const std::exception& e) {
     return tratar(QString::fromLocal8Bit(e.what()));
 }
 
-Desfecho tratarDesconhecida() { return tratar(QStringLiteral("Erro desconhecido.")); }
+Desfecho tratarDesconhecida() {
+    return tratar(QStringLiteral("Erro desconhecido."));
+}
 
 } // namespace GlobalExceptionManager

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // Destino das exceções que nenhum tratador pegou. Decide pela mensagem, em minúsculas:

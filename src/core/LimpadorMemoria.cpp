@@ -9,11 +9,14 @@ LimpadorMemoria::LimpadorMemoria(QObject* parent) : QObject(parent), tmLimpaMemo
     tmLimpaMemoria.setInterval(20000);
     connect(&tmLimpaMemoria, &QTimer::timeout, this, &LimpadorMemoria::tmLimpaMemoriaTimer);
     // o pedido pode vir da linha de envio; o temporizador vive nesta
-    connect(this, &LimpadorMemoria::pedidoLigar, this, [this] { tmLimpaMemoria.start(); },
-            Qt::QueuedConnection);
+    connect(
+        this, &LimpadorMemoria::pedidoLigar, this, [this] { tmLimpaMemoria.start(); },
+        Qt::QueuedConnection);
 }
 
-void LimpadorMemoria::ligar() { emit pedidoLigar(); }
+void LimpadorMemoria::ligar() {
+    emit pedidoLigar();
+}
 
 void LimpadorMemoria::tmLimpaMemoriaTimer() {
     const QString status = statusCaixaSaida ? statusCaixaSaida() : QString();

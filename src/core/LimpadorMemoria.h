@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 // A limpeza de memória com batimento (tmLimpaMemoria). O envio liga o temporizador

@@ -6,7 +6,9 @@
 namespace Links {
 
 namespace {
-QString caminho() { return Pasta::caminho(QStringLiteral("config_links.txt")); }
+QString caminho() {
+    return Pasta::caminho(QStringLiteral("config_links.txt"));
+}
 } // namespace
 
 QString valor(const QString& nome) {

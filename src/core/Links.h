@@ -7,5 +7,7 @@
 namespace Links {
 QString valor(const QString& nome);
 bool definir(const QString& nome, const QString& valor);
-inline QString tutorialVideo() { return valor(QStringLiteral("tutorial_video")); }
+inline QString tutorialVideo() {
+    return valor(QStringLiteral("tutorial_video"));
+}
 } // namespace Links

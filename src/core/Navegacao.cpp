@@ -27,9 +27,9 @@ Rota rotaDoItem(const QString& t) {
     if (t == QLatin1String("Base de imagens"))
         return Rota::BaseImagens;
     static const std::pair<const char*, Rota> contem[] = {
-        {"Caixa de saída", Rota::CaixaSaida},     {"Estatísticas", Rota::Estatisticas},
-        {"exclusão", Rota::ListasExclusao},       {"Log de envio", Rota::LogEnvio},
-        {"Pasta de dados", Rota::PastaDados},     {"Suporte", Rota::Suporte},
+        {"Caixa de saída", Rota::CaixaSaida},       {"Estatísticas", Rota::Estatisticas},
+        {"exclusão", Rota::ListasExclusao},         {"Log de envio", Rota::LogEnvio},
+        {"Pasta de dados", Rota::PastaDados},       {"Suporte", Rota::Suporte},
         {"Tutorial em vídeo", Rota::TutorialVideo}, {"Nova mensagem", Rota::NovaMensagem},
     };
     for (const auto& [palavra, rota] : contem)

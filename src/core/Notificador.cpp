@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-
 #include <atomic>
 #include <utility>
 
@@ -20,8 +19,8 @@ public:
     }
     void showFade(const QString&, int) override {}
     void showTarja(const QString&, int, int) override {}
-    void setProgress(const QString&, int, const QString&, const QString&,
-                     const QString&) override {}
+    void setProgress(const QString&, int, const QString&, const QString&, const QString&) override {
+    }
     void stepProgress(const QString&, const QString&, const QString&) override {}
     void zerarLegendas() override { gCancelou = false; }
     void fecharProgress() override { gCancelou = false; }
@@ -70,21 +69,32 @@ template <typename F> auto naInterface(F&& f) -> decltype(f()) {
 }
 
 int mensagem(const QString& texto, int tipo, int tempoSeg, int altura, const QString& dica = {}) {
-    return naInterface([&] { return atual()->exibirMensagem(texto, tipo, tempoSeg, altura, dica); });
+    return naInterface(
+        [&] { return atual()->exibirMensagem(texto, tipo, tempoSeg, altura, dica); });
 }
 
-bool liberado(int codigo) { return codigo == 0 || codigo == gBloqueado.load(); }
+bool liberado(int codigo) {
+    return codigo == 0 || codigo == gBloqueado.load();
+}
 
 } // namespace
 
-void instalarNotificador(Notificador* n) { gAtual.store(n); }
-Notificador* notificadorAtual() { return atual(); }
+void instalarNotificador(Notificador* n) {
+    gAtual.store(n);
+}
+Notificador* notificadorAtual() {
+    return atual();
+}
 
 void msgInformacao(const QString& texto, int tempoSeg) {
     mensagem(texto, msgTipoInformacao, tempoSeg, 0);
 }
-void msgErro(const QString& texto, int tempoSeg) { mensagem(texto, msgTipoErro, tempoSeg, 0); }
-void msgAviso(const QString& texto, int tempoSeg) { mensagem(texto, msgTipoAviso, tempoSeg, 0); }
+void msgErro(const QString& texto, int tempoSeg) {
+    mensagem(texto, msgTipoErro, tempoSeg, 0);
+}
+void msgAviso(const QString& texto, int tempoSeg) {
+    mensagem(texto, msgTipoAviso, tempoSeg, 0);
+}
 int msgPergunta(const QString& texto, int tempoSeg) {
     return mensagem(texto, msgTipoPergunta, tempoSeg, 0);
 }
@@ -133,8 +143,12 @@ bool progressCancelou() {
 void setProgressCancelou(bool v) {
     naInterface([v] { atual()->setCancelou(v); });
 }
-int gBloqueadoCode() { return gBloqueado.load(); }
-void setBloqueadoCode(int c) { gBloqueado.store(c); }
+int gBloqueadoCode() {
+    return gBloqueado.load();
+}
+void setBloqueadoCode(int c) {
+    gBloqueado.store(c);
+}
 
 void exibirAjuda(const QString& t, const QString& x, const QString& nl, const QString& l) {
     naInterface([&] { atual()->exibirAjuda(t, x, nl, l); });

@@ -60,7 +60,9 @@ public:
 
     // Quantas mensagens do tipo dado foram mostradas.
     int contar(int tipo) const;
-    QString ultimaMensagem() const { return mensagens.isEmpty() ? QString() : mensagens.last().texto; }
+    QString ultimaMensagem() const {
+        return mensagens.isEmpty() ? QString() : mensagens.last().texto;
+    }
 
     bool gCancelou = false;
     qint64 posicao = 0;

@@ -51,10 +51,20 @@ QString programa() {
     return gPasta;
 }
 
-QString caminho(const QString& relativo) { return programa() + relativo; }
-QString dados() { return caminho(QStringLiteral("dados/")); }
-QString projetos() { return caminho(QStringLiteral("dados/projetos")); }
-QString listas() { return caminho(QStringLiteral("dados/listas")); }
-QString caixaSaida() { return caminho(QStringLiteral("dados/caixa de saída")); }
+QString caminho(const QString& relativo) {
+    return programa() + relativo;
+}
+QString dados() {
+    return caminho(QStringLiteral("dados/"));
+}
+QString projetos() {
+    return caminho(QStringLiteral("dados/projetos"));
+}
+QString listas() {
+    return caminho(QStringLiteral("dados/listas"));
+}
+QString caixaSaida() {
+    return caminho(QStringLiteral("dados/caixa de saída"));
+}
 
 } // namespace Pasta

@@ -56,7 +56,8 @@ void TdtmPrincipal::checkProjectFolder() {
 }
 
 void createDadosFolder() {
-    for (const QString& p : {Pasta::dados(), Pasta::projetos(), Pasta::listas(), Pasta::caixaSaida()})
+    for (const QString& p :
+         {Pasta::dados(), Pasta::projetos(), Pasta::listas(), Pasta::caixaSaida()})
         if (!QDir(p).exists())
             QDir().mkdir(p);
 }

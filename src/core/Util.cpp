@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <utility>
 
 namespace {
@@ -24,10 +23,16 @@ QString formatarMilhar(qint64 valor) {
     return localeBr().toString(valor);
 }
 
-QString formatarMilharZero(qint64 valor) { return localeBr().toString(valor); }
+QString formatarMilharZero(qint64 valor) {
+    return localeBr().toString(valor);
+}
 
-QString dataParaTexto(const QDateTime& data) { return data.toString(QStringLiteral("yyyy-MM-dd")); }
-QString dataParaTexto(const QDate& data) { return data.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dataParaTexto(const QDateTime& data) {
+    return data.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString dataParaTexto(const QDate& data) {
+    return data.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QDate textoParaData(const QString& texto) {
     bool okA = false, okM = false, okD = false;
@@ -67,15 +72,15 @@ QDateTime dataArquivo(const QString& caminhoOuPadrao) {
 
 QString decodificarEntidades(const QString& texto) {
     static const std::pair<const char*, const char*> tabela[] = {
-        {"&aacute;", "á"},    {"&Aacute;", "Á"},    {"&eacute;", "é"},    {"&Eacute;", "É"},
-        {"&iacute;", "í"},    {"&Iacute;", "Í"},    {"&oacute;", "ó"},    {"&Oacute;", "Ó"},
-        {"&uacute;", "ú"},    {"&Uacute;", "Ú"},    {"&agrave;", "à"},    {"&Agrave;", "À"},
-        {"&ccedil;", "ç"},    {"&Ccedil;", "Ç"},    {"&atilde;", "ã"},    {"&Atilde;", "Ã"},
-        {"&otilde;", "õ"},    {"&Otilde;", "Õ"},    {"&ecirc;", "ê"},     {"&Ecirc;", "Ê"},
-        {"&ocirc;", "ô"},     {"&Ocirc;", "Ô"},     {"&acirc;", "â"},     {"&Acirc;", "Â"},
-        {"&amp;#227;", "ã"},  {"&amp;#195;", "Ã"},  {"&amp;#202;", "Ê"},  {"&amp;#234;", "ê"},
-        {"&amp;#213;", "Õ"},  {"&amp;#245;", "õ"},  {"&amp;#186;", "º"},  {"&amp;#170;", "ª"},
-        {"&amp;", "&"},       {"&quot;", "\""},     {"&apos;", "'"},      {"&gt;", ">"},
+        {"&aacute;", "á"},   {"&Aacute;", "Á"},   {"&eacute;", "é"},   {"&Eacute;", "É"},
+        {"&iacute;", "í"},   {"&Iacute;", "Í"},   {"&oacute;", "ó"},   {"&Oacute;", "Ó"},
+        {"&uacute;", "ú"},   {"&Uacute;", "Ú"},   {"&agrave;", "à"},   {"&Agrave;", "À"},
+        {"&ccedil;", "ç"},   {"&Ccedil;", "Ç"},   {"&atilde;", "ã"},   {"&Atilde;", "Ã"},
+        {"&otilde;", "õ"},   {"&Otilde;", "Õ"},   {"&ecirc;", "ê"},    {"&Ecirc;", "Ê"},
+        {"&ocirc;", "ô"},    {"&Ocirc;", "Ô"},    {"&acirc;", "â"},    {"&Acirc;", "Â"},
+        {"&amp;#227;", "ã"}, {"&amp;#195;", "Ã"}, {"&amp;#202;", "Ê"}, {"&amp;#234;", "ê"},
+        {"&amp;#213;", "Õ"}, {"&amp;#245;", "õ"}, {"&amp;#186;", "º"}, {"&amp;#170;", "ª"},
+        {"&amp;", "&"},      {"&quot;", "\""},    {"&apos;", "'"},     {"&gt;", ">"},
         {"&lt;", "<"},
     };
     QString r = texto;
@@ -87,9 +92,8 @@ QString decodificarEntidades(const QString& texto) {
 
 QString listarArquivos(const QString& pasta) {
     QDir dir(pasta);
-    const QFileInfoList itens =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name);
+    const QFileInfoList itens = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QStringList nomes;
     for (const QFileInfo& fi : itens)
         if (!fi.isDir())
@@ -128,4 +132,6 @@ bool lerSimNao(const QString& valor) {
     return ok && n != 0;
 }
 
-QString gravarSimNao(bool valor) { return valor ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString gravarSimNao(bool valor) {
+    return valor ? QStringLiteral("-1") : QStringLiteral("0");
+}

@@ -35,10 +35,9 @@ bool pedirManterAcordado() {
     if (!login.isValid())
         return false;
     login.setTimeout(3000);
-    QDBusReply<QDBusUnixFileDescriptor> r =
-        login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"),
-                   QStringLiteral("Vexilo"), QStringLiteral("Envio de e-mails em andamento"),
-                   QStringLiteral("block"));
+    QDBusReply<QDBusUnixFileDescriptor> r = login.call(
+        QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Vexilo"),
+        QStringLiteral("Envio de e-mails em andamento"), QStringLiteral("block"));
     if (!r.isValid())
         return false;
     gInibidor = r.value();

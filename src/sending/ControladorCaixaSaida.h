@@ -415,7 +415,6 @@ private:
     QString gLegendaPrioridade;
     int gQtdAguardando = -1; // gQtdAguardando do vigia anti-travamento
     int gLastQtd = -1;
-    bool gAvisou = false;
     bool gCorVermelha = false;
     bool gJanelaVisivel = false;
     bool gIniciado = false;

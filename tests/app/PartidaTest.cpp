@@ -15,17 +15,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <sqlite3.h>
-
 #include <new>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -77,15 +75,15 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
 
     EXPECT_TRUE(p.frmMain->gTerminouCarregamento);
     EXPECT_TRUE(p.frmMain->gRodouVerificador);
-    for (const QString& d : {QStringLiteral("dados"), QStringLiteral("dados/projetos"),
-                             QStringLiteral("dados/listas"), QStringLiteral("dados/caixa de saída")})
+    for (const QString& d :
+         {QStringLiteral("dados"), QStringLiteral("dados/projetos"), QStringLiteral("dados/listas"),
+          QStringLiteral("dados/caixa de saída")})
         EXPECT_TRUE(QDir(caminho(d)).exists()) << d.toStdString();
     EXPECT_EQ(tabelasDe(caminho("bd.sdb")),
               (QStringList{"tbLog", "tbPK", "tbTags", "tbblacklist", "tbblacklist_det"}));
     // o batimento velho sumiu antes do verificador começar a olhar
     EXPECT_FALSE(QFile::exists(Batimento::caminho()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ler("verificador-rodou.txt").endsWith('\n'); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ler("verificador-rodou.txt").endsWith('\n'); }, 5000));
     EXPECT_EQ(ler("verificador-rodou.txt").trimmed(),
               QDir(gDir.path()).canonicalPath().toUtf8() + "|0");
 
@@ -329,11 +327,13 @@ TEST_F(PartidaTest, campanhaEContasNaPartidaEAoFechar) {
     auto* grade = p.frmMain->tabContas->findChild<QTableView*>(QStringLiteral("gridContas"));
     ASSERT_NE(grade, nullptr);
     ASSERT_EQ(grade->model()->rowCount(), 1);
-    EXPECT_EQ(grade->model()->index(0, 0).data().toString(), QStringLiteral("vendas@exemplo.com.br"));
+    EXPECT_EQ(grade->model()->index(0, 0).data().toString(),
+              QStringLiteral("vendas@exemplo.com.br"));
 
     assunto->setText(QStringLiteral("Liquidação"));
     ASSERT_TRUE(p.frmMain->close());
-    const QStringList linhas = QString::fromUtf8(ler("lastconfigs.txt")).split(QStringLiteral("\r\n"));
+    const QStringList linhas =
+        QString::fromUtf8(ler("lastconfigs.txt")).split(QStringLiteral("\r\n"));
     ASSERT_GE(linhas.size(), 6);
     EXPECT_EQ(linhas[0], QStringLiteral("Liquidação"));
     EXPECT_EQ(linhas[1], QStringLiteral("Loja Exemplo"));
@@ -351,9 +351,9 @@ TEST_F(PartidaTest, registrosDasLinhasDeEnvioLigados) {
     p.frmMain->close();
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(caminho("bd.sdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                              nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(caminho("bd.sdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     auto contar = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -385,7 +385,8 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     p.frmMain->mostrarAba(TfrmMain::abaMensagem);
     auto* para = p.frmMain->tabMensagem->findChild<QLineEdit*>(QStringLiteral("edtPara"));
     ASSERT_NE(para, nullptr);
-    EXPECT_TRUE(para->text().contains(QStringLiteral("ana@exemplo.com.br"))) << para->text().toStdString();
+    EXPECT_TRUE(para->text().contains(QStringLiteral("ana@exemplo.com.br")))
+        << para->text().toStdString();
 
     gNotif.respostas = {mrNao};
     EXPECT_FALSE(p.frmMain->close());

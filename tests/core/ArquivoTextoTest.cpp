@@ -1,5 +1,6 @@
-#include "PastaTeste.h"
 #include "core/ArquivoTexto.h"
+
+#include "PastaTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@ TEST_F(ArquivoTextoTest, detectaCodificacaoNaLeitura) {
         Codificacao cod;
     } casos[] = {
         {"utf8", QByteArray("A\xC3\xA7\xC3\xA3o \xC3\xA9 j\xC3\xA1\nlinha 2"), Codificacao::Utf8},
-        {"utf8bom", QByteArray("\xEF\xBB\xBF" "A\xC3\xA7\xC3\xA3o \xC3\xA9 j\xC3\xA1\nlinha 2"),
+        {"utf8bom",
+         QByteArray("\xEF\xBB\xBF"
+                    "A\xC3\xA7\xC3\xA3o \xC3\xA9 j\xC3\xA1\nlinha 2"),
          Codificacao::Utf8Bom},
         {"cp1252", QByteArray("A\xE7\xE3o \xE9 j\xE1\nlinha 2"), Codificacao::Windows1252},
         {"utf16le", codificar(esperado, Codificacao::Utf16LE), Codificacao::Utf16LE},
@@ -34,7 +37,8 @@ TEST_F(ArquivoTextoTest, detectaCodificacaoNaLeitura) {
 }
 
 TEST_F(ArquivoTextoTest, gravaUtf8SemBomESubstituiInteiro) {
-    ASSERT_TRUE(gravarTexto(caminho("x.txt"), QStringLiteral("olá\nmundo"), Codificacao::Utf8, true));
+    ASSERT_TRUE(
+        gravarTexto(caminho("x.txt"), QStringLiteral("olá\nmundo"), Codificacao::Utf8, true));
     EXPECT_EQ(ler("x.txt"), QByteArray("ol\xC3\xA1\r\nmundo"));
     ASSERT_TRUE(gravarLinhas(caminho("x.txt"), {QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(ler("x.txt"), QByteArray("a\nb\n"));
@@ -44,8 +48,7 @@ TEST_F(ArquivoTextoTest, gravaUtf8SemBomESubstituiInteiro) {
 
 TEST_F(ArquivoTextoTest, lerLinhasAceitaQualquerFinal) {
     gravar("l.txt", "a\r\nb\nc\rd\r\n\r\ne");
-    EXPECT_EQ(lerLinhas(caminho("l.txt")),
-              (QStringList{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(lerLinhas(caminho("l.txt")), (QStringList{"a", "b", "c", "d", "", "e"}));
     gravar("v.txt", "");
     bool ok = false;
     EXPECT_TRUE(lerLinhas(caminho("v.txt"), &ok).isEmpty());

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <new>
 #include <stdexcept>
 
@@ -55,7 +54,8 @@ TEST_F(ExcecoesTest, tresCaminhos) {
     ASSERT_EQ(gNotif.mensagens.size(), 1);
     EXPECT_EQ(gNotif.mensagens[0].tipo, int(msgTipoErro));
     EXPECT_EQ(gNotif.mensagens[0].tempoSeg, 5);
-    EXPECT_TRUE(gNotif.mensagens[0].texto.startsWith(QStringLiteral("Houve um estouro de memória.")));
+    EXPECT_TRUE(
+        gNotif.mensagens[0].texto.startsWith(QStringLiteral("Houve um estouro de memória.")));
     // o batimento pede reinício: 24 h atrás
     const qint64 idade = Batimento::ler().secsTo(QDateTime::currentDateTime());
     EXPECT_NEAR(double(idade), 24.0 * 3600, 5);
@@ -95,7 +95,8 @@ TEST_F(LimpezaTest, soGravaQuandoCaixaAguardaDisponibilidade) {
     l.tmLimpaMemoriaTimer();
     EXPECT_FALSE(l.tmLimpaMemoria.isActive());
     EXPECT_TRUE(parou60);
-    EXPECT_EQ(gNotif.fades, QStringList{QStringLiteral("Limpeza de memória em andamento, favor não usar o Vexilo")});
+    EXPECT_EQ(gNotif.fades, QStringList{QStringLiteral(
+                                "Limpeza de memória em andamento, favor não usar o Vexilo")});
     EXPECT_LE(qAbs(Batimento::ler().secsTo(QDateTime::currentDateTime())), 5);
     // formato fixo, independente da região da máquina
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\n$"))
@@ -161,7 +162,8 @@ TEST_F(PastaProgramaTest, argumentoVenceAmbiente) {
 
 TEST_F(PastaProgramaTest, createDadosFolderCriaAsQuatro) {
     createDadosFolder();
-    for (const QString& p : {Pasta::dados(), Pasta::projetos(), Pasta::listas(), Pasta::caixaSaida()})
+    for (const QString& p :
+         {Pasta::dados(), Pasta::projetos(), Pasta::listas(), Pasta::caixaSaida()})
         EXPECT_TRUE(QDir(p).exists()) << p.toStdString();
     EXPECT_TRUE(Pasta::caixaSaida().endsWith(QStringLiteral("dados/caixa de saída")));
     // apagada com o programa rodando: volta na próxima chamada, não antes

@@ -1,17 +1,18 @@
-#include "PastaTeste.h"
 #include "core/Util.h"
+
+#include "PastaTeste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 TEST(Util, formatarMilharUsaSeparadorBrasileiro) {
     struct Caso {
         qint64 valor;
         const char* esperado;
-    } casos[] = {{1234567, "1.234.567"}, {0, ""}, {999, "999"}, {1000, "1.000"}, {-45000, "-45.000"}};
+    } casos[] = {
+        {1234567, "1.234.567"}, {0, ""}, {999, "999"}, {1000, "1.000"}, {-45000, "-45.000"}};
     for (const auto& c : casos)
         EXPECT_EQ(formatarMilhar(c.valor), QString::fromUtf8(c.esperado)) << c.valor;
     EXPECT_EQ(formatarMilharZero(0), QStringLiteral("0"));

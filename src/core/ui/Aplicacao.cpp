@@ -1,11 +1,12 @@
 #include "Aplicacao.h"
 
+#include "CampoClicavel.h"
 #include "NotificadorJanelas.h"
 #include "TfrmMain.h"
 #include "TfrmSplash.h"
 #include "VexiloApplication.h"
-#include "core/Notificador.h"
 #include "core/LimpadorMemoria.h"
+#include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
 #include "database/LogAtividade.h"
@@ -15,23 +16,21 @@
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
-#include "CampoClicavel.h"
 #include "sending/Campanha.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ThEmail.h"
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
-#include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
+#include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmContas2.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
 #include <QFormLayout>
-#include <QSocketNotifier>
 #include <QPalette>
+#include <QSocketNotifier>
 #include <QStyleFactory>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -149,13 +148,12 @@ void Partida::montarAbas() {
     TfrmMain* m = frmMain;
     auto lista = [m]() {
         if (!m->formDestinatarios)
-            m->formDestinatarios = TfrmLista::openFrmLista(m->tabDestinatarios, !m->gIgnorarLastFile);
+            m->formDestinatarios =
+                TfrmLista::openFrmLista(m->tabDestinatarios, !m->gIgnorarLastFile);
         return m->formDestinatarios;
     };
     g.ExibirAbaDestinatarios = [lista] { lista()->ExibirAbaDestinatarios(); };
-    g.listaEditada = [m] {
-        return m->formDestinatarios && m->formDestinatarios->listaEditada();
-    };
+    g.listaEditada = [m] { return m->formDestinatarios && m->formDestinatarios->listaEditada(); };
     g.updateCampoPara = [m, edtPara] {
         edtPara->setText(m->formDestinatarios ? m->formDestinatarios->textoPara() : QString());
     };
@@ -204,12 +202,15 @@ Partida::~Partida() {
     d->dtmBanco.reset();
 }
 
-void Partida::mostrar() { frmMain->show(); }
+void Partida::mostrar() {
+    frmMain->show();
+}
 
 void aplicarAparencia(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QStringList preferidas = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+                                    QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("DejaVu Sans")};
     const QStringList existentes = QFontDatabase::families();
     for (const QString& f : preferidas) {
         if (existentes.contains(f)) {

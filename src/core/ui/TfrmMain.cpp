@@ -80,21 +80,21 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     treeMain->setIndentation(14);
     treeMain->setRootIsDecorated(true);
     treeMain->setFocusPolicy(Qt::NoFocus);
-    treeMain->setStyleSheet(QStringLiteral(
-        "QTreeWidget{background:#f3f6fa;border:none;border-right:1px solid #d5dde6;"
-        "font-size:10pt;padding-top:8px;}"
-        "QTreeWidget::item{height:28px;color:#1f2d3d;}"
-        "QTreeWidget::item:hover{background:#e3edf7;}"
-        "QTreeWidget::item:selected{background:#cfe2f5;color:#0b4f8a;}"));
+    treeMain->setStyleSheet(
+        QStringLiteral("QTreeWidget{background:#f3f6fa;border:none;border-right:1px solid #d5dde6;"
+                       "font-size:10pt;padding-top:8px;}"
+                       "QTreeWidget::item{height:28px;color:#1f2d3d;}"
+                       "QTreeWidget::item:hover{background:#e3edf7;}"
+                       "QTreeWidget::item:selected{background:#cfe2f5;color:#0b4f8a;}"));
     const QStyle* st = style();
     for (const Navegacao::Grupo& g : Navegacao::grupos()) {
         auto* grupo = new QTreeWidgetItem(treeMain, QStringList{g.titulo});
         QFont fg = grupo->font(0);
         fg.setBold(true);
         grupo->setFont(0, fg);
-        grupo->setIcon(0, st->standardIcon(g.titulo == QLatin1String("E-mail")
-                                               ? QStyle::SP_DirHomeIcon
-                                               : QStyle::SP_DirIcon));
+        grupo->setIcon(0,
+                       st->standardIcon(g.titulo == QLatin1String("E-mail") ? QStyle::SP_DirHomeIcon
+                                                                            : QStyle::SP_DirIcon));
         for (const QString& item : g.itens) {
             auto* it = new QTreeWidgetItem(grupo, QStringList{item});
             it->setIcon(0, st->standardIcon(QStyle::SP_FileIcon));
@@ -154,7 +154,9 @@ TfrmMain::~TfrmMain() {
         gInstancia = nullptr;
 }
 
-TfrmMain* TfrmMain::instancia() { return gInstancia; }
+TfrmMain* TfrmMain::instancia() {
+    return gInstancia;
+}
 
 QWidget* TfrmMain::criarTopo() {
     auto* topo = new QFrame(this);
@@ -268,8 +270,7 @@ QWidget* TfrmMain::criarPaginaNovoEmail() {
     pgControlEmail->setFixedWidth(920);
     lay->addWidget(pgControlEmail);
     lay->addStretch(1);
-    connect(pgControlEmail, &QTabWidget::currentChanged, this,
-            [this] { pgControlEmailChange(); });
+    connect(pgControlEmail, &QTabWidget::currentChanged, this, [this] { pgControlEmailChange(); });
     p->installEventFilter(this);
     return p;
 }
@@ -411,7 +412,9 @@ void TfrmMain::executarRota(Navegacao::Rota rota) {
     }
 }
 
-void TfrmMain::mostrarPagina(int pagina) { PageControl->setCurrentIndex(pagina); }
+void TfrmMain::mostrarPagina(int pagina) {
+    PageControl->setCurrentIndex(pagina);
+}
 
 void TfrmMain::mostrarAba(int aba) {
     mostrarPagina(pgNovoEmail);

@@ -220,7 +220,7 @@ QWidget* TfrmCaixaSaida::criarTopo() {
     f.setPixelSize(21);
     f.setBold(true);
     titulo->setFont(f);
-    auto* sub = new QLabel(QStringLiteral("Mensagens aguardando envio pelas suas contas"), topo);
+    auto* sub = new QLabel(QStringLiteral("Envio pelas suas contas"), topo);
     sub->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.85);"));
     textos->addWidget(titulo);
     textos->addWidget(sub);
