@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -18,6 +19,26 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
     for (qsizetype i = 0; i < l.size(); ++i)
         *os << (i ? ", \"" : "\"") << l.at(i).toStdString() << '"';
     *os << "}";
+}
+
+// Substitui os dados da lista por estas linhas; cada linha traz as células a partir da
+// coluna 0 (marca, status, endereço, nome, ...). Colunas a mais são criadas.
+inline void carregarLinhas(ListaTrabalho& l, const QList<QStringList>& linhas) {
+    l.gridStart();
+    int largura = l.ColCount();
+    for (const QStringList& c : linhas)
+        largura = std::max(largura, int(c.size()));
+    while (l.ColCount() < largura)
+        l.inserirColuna(QStringLiteral("#campo") + QString::number(l.ColCount()), 100);
+    l.iniciarLote();
+    for (const QStringList& c : linhas) {
+        const int r = l.acrescentarLinha();
+        for (int i = 0; i < c.size(); ++i)
+            l.setCelula(r, i, c.at(i));
+    }
+    l.terminarLote();
+    l.removerLinha(1); // a linha vazia da lista nova
+    l.gEditou = false;
 }
 
 // Base dos testes da lista de trabalho: pasta do programa temporária, notificador de
@@ -39,26 +60,7 @@ protected:
         PastaTeste::TearDown();
     }
 
-    // Substitui os dados por estas linhas; cada linha traz as células a partir da
-    // coluna 0 (marca, status, endereço, nome, ...). Colunas a mais são criadas.
-    void carregar(const QList<QStringList>& linhas) {
-        ListaTrabalho& l = *gLista;
-        l.gridStart();
-        int largura = l.ColCount();
-        for (const QStringList& c : linhas)
-            largura = std::max(largura, int(c.size()));
-        while (l.ColCount() < largura)
-            l.inserirColuna(QStringLiteral("#campo") + QString::number(l.ColCount()), 100);
-        l.iniciarLote();
-        for (const QStringList& c : linhas) {
-            const int r = l.acrescentarLinha();
-            for (int i = 0; i < c.size(); ++i)
-                l.setCelula(r, i, c.at(i));
-        }
-        l.terminarLote();
-        l.removerLinha(1); // a linha vazia da lista nova
-        l.gEditou = false;
-    }
+    void carregar(const QList<QStringList>& linhas) { carregarLinhas(*gLista, linhas); }
     // Só endereços (marca e status vazios).
     void enderecos(const QStringList& e) {
         QList<QStringList> linhas;

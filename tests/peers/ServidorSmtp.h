@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 struct OpcoesServidorSmtp {
     QString modo = QStringLiteral("starttls");        // "starttls" | "implicito"
@@ -100,6 +101,17 @@ public:
                 *erro = QString::fromUtf8(p.readAllStandardError());
         }
         return ok;
+    }
+
+    // A CA e os certificados de teste, gerados uma só vez por processo (numa pasta
+    // temporária que vive até o fim). Vazio quando a geração falhou (ver erro).
+    static QString certificadosCompartilhados(QString* erro = nullptr) {
+        static QTemporaryDir pasta;
+        static QString motivo;
+        static const bool ok = pasta.isValid() && gerarCertificados(pasta.path(), &motivo);
+        if (!ok && erro)
+            *erro = motivo.isEmpty() ? QStringLiteral("pasta temporária indisponível") : motivo;
+        return ok ? pasta.path() : QString();
     }
 
     ServidorSmtp(const QString& pasta, const QString& pastaCertificados)

@@ -21,18 +21,9 @@ protected:
     static constexpr const char* kEmail = "ana@empresa.com.br";
     static constexpr const char* kSenha = "Segr3do-Forte";
 
-    static void SetUpTestSuite() {
-        gCerts = std::make_unique<QTemporaryDir>();
-        QString erro;
-        gCertsOk = gCerts->isValid() && ServidorSmtp::gerarCertificados(gCerts->path(), &erro);
-        if (!gCertsOk)
-            qWarning("certificados de teste: %s", qPrintable(erro));
-    }
-    static void TearDownTestSuite() { gCerts.reset(); }
-
     void SetUp() override {
         ContasTeste::SetUp();
-        ASSERT_TRUE(gCertsOk);
+        ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
         gTemposAntes = TSSLEmail::tempos();
         // Nada aqui deve ficar mudo; se ficar, o teste falha em segundos, não em minutos.
         TSSLEmail::definirTempos({5000, 5, 5});
@@ -56,8 +47,9 @@ protected:
         o.limiteS = 120;
         // Pasta nova a cada servidor: o registro de eventos é acrescentado, nunca zerado.
         gServidor.reset();
-        gServidor = std::make_unique<ServidorSmtp>(
-            gDir.path() + QStringLiteral("/smtp%1").arg(++gServidores), gCerts->path());
+        gServidor = std::make_unique<ServidorSmtp>(gDir.path() +
+                                                       QStringLiteral("/smtp%1").arg(++gServidores),
+                                                   ServidorSmtp::certificadosCompartilhados());
         EXPECT_TRUE(gServidor->iniciar(o)) << gServidor->erro().toStdString();
         gServidor->confiarNaCA();
         return *gServidor;
@@ -120,8 +112,6 @@ protected:
         n.setCampo(NegContaDialogo::campoPorta, porta);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> gCerts;
-    static inline bool gCertsOk = false;
     std::unique_ptr<ServidorSmtp> gServidor;
     int gServidores = 0;
     TSSLEmail::Tempos gTemposAntes;

@@ -26,7 +26,7 @@ class CaixaSaidaEntrega : public CaixaSaidaTeste {
 protected:
     void SetUp() override {
         CaixaSaidaTeste::SetUp();
-        ASSERT_TRUE(gCertsOk);
+        ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
     }
 
     // Tudo do zero para o próximo caso da tabela.

@@ -53,15 +53,6 @@ inline QDateTime dh(int dia, int hora, int minuto, int segundo = 0) {
 
 class CaixaSaidaTeste : public ContasTeste {
 protected:
-    static void SetUpTestSuite() {
-        gCerts = std::make_unique<QTemporaryDir>();
-        QString erro;
-        gCertsOk = gCerts->isValid() && ServidorSmtp::gerarCertificados(gCerts->path(), &erro);
-        if (!gCertsOk)
-            qWarning("certificados de teste: %s", qPrintable(erro));
-    }
-    static void TearDownTestSuite() { gCerts.reset(); }
-
     void SetUp() override {
         ContasTeste::SetUp();
         TSSLEmail::esquecerModosTls();
@@ -152,8 +143,9 @@ protected:
         o.exigirAuth = true;
         o.falhas = falhas;
         o.limiteS = 120;
-        auto s = std::make_unique<ServidorSmtp>(
-            caminho(QStringLiteral("smtp-%1").arg(++gQtdServidores)), gCerts->path());
+        auto s =
+            std::make_unique<ServidorSmtp>(caminho(QStringLiteral("smtp-%1").arg(++gQtdServidores)),
+                                           ServidorSmtp::certificadosCompartilhados());
         EXPECT_TRUE(s->iniciar(o)) << s->erro().toStdString();
         s->confiarNaCA();
         gServidores.push_back(std::move(s));
@@ -218,8 +210,6 @@ protected:
     }
 
     static inline const QString kSenha = QStringLiteral("Senha-Do-Envio-7");
-    static inline std::unique_ptr<QTemporaryDir> gCerts;
-    static inline bool gCertsOk = false;
 
     // O limpador vive mais que a caixa (a caixa guarda um ponteiro para ele).
     LimpadorMemoria gLimpador;

@@ -50,19 +50,11 @@ enum class Classe { Auth, Socket, Entrega };
 
 class TSSLEmailTeste : public PastaTeste {
 protected:
-    static void SetUpTestSuite() {
-        gCerts = std::make_unique<QTemporaryDir>();
-        QString erro;
-        gCertsOk = gCerts->isValid() && ServidorSmtp::gerarCertificados(gCerts->path(), &erro);
-        if (!gCertsOk)
-            qWarning("certificados de teste: %s", qPrintable(erro));
-        g_mime_init();
-    }
-    static void TearDownTestSuite() { gCerts.reset(); }
+    static void SetUpTestSuite() { g_mime_init(); }
 
     void SetUp() override {
         PastaTeste::SetUp();
-        ASSERT_TRUE(gCertsOk);
+        ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
         gTemposAntes = TSSLEmail::tempos();
         temposFolgados();
         TSSLEmail::definirPortaStarttls(587);
@@ -81,8 +73,9 @@ protected:
         if (o.usuarios.isEmpty())
             o.usuarios = {{kUsuario, kSenha}};
         o.limiteS = 30;
-        gServidor = std::make_unique<ServidorSmtp>(
-            gDir.path() + QStringLiteral("/smtp%1").arg(++gContador), gCerts->path());
+        gServidor =
+            std::make_unique<ServidorSmtp>(gDir.path() + QStringLiteral("/smtp%1").arg(++gContador),
+                                           ServidorSmtp::certificadosCompartilhados());
         const bool ok = gServidor->iniciar(o);
         EXPECT_TRUE(ok) << s(gServidor->erro());
         gServidor->confiarNaCA();
@@ -122,8 +115,6 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<QTemporaryDir> gCerts;
-    static inline bool gCertsOk = false;
     std::unique_ptr<ServidorSmtp> gServidor;
     int gContador = 0;
     TSSLEmail::Tempos gTemposAntes;

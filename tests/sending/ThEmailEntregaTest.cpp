@@ -63,18 +63,9 @@ public:
 
 class ThEmailEntrega : public ContasTeste {
 protected:
-    static void SetUpTestSuite() {
-        gCerts = std::make_unique<QTemporaryDir>();
-        QString erro;
-        gCertsOk = gCerts->isValid() && ServidorSmtp::gerarCertificados(gCerts->path(), &erro);
-        if (!gCertsOk)
-            qWarning("certificados de teste: %s", qPrintable(erro));
-    }
-    static void TearDownTestSuite() { gCerts.reset(); }
-
     void SetUp() override {
         ContasTeste::SetUp();
-        ASSERT_TRUE(gCertsOk);
+        ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
         TSSLEmail::esquecerModosTls();
         gCampanhaAntes = Campanha::instancia().instantaneo();
         Campanha::instancia().definir(
@@ -111,8 +102,9 @@ protected:
         o.usuarios = {{kUsuario, kSenha}};
         o.exigirAuth = true;
         o.falhas = falhas;
-        gServidor = std::make_unique<ServidorSmtp>(
-            caminho(QStringLiteral("smtp-%1").arg(++gServidores)), gCerts->path());
+        gServidor =
+            std::make_unique<ServidorSmtp>(caminho(QStringLiteral("smtp-%1").arg(++gServidores)),
+                                           ServidorSmtp::certificadosCompartilhados());
         ASSERT_TRUE(gServidor->iniciar(o)) << s(gServidor->erro());
         gServidor->confiarNaCA();
         CLConta c;
@@ -153,8 +145,6 @@ protected:
             << "o processo não relatou o envio";
     }
 
-    static inline std::unique_ptr<QTemporaryDir> gCerts;
-    static inline bool gCertsOk = false;
     std::unique_ptr<ServidorSmtp> gServidor;
     int gServidores = 0;
     ControladorTeste gControlador;

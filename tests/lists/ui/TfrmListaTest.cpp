@@ -1,5 +1,6 @@
 #include "lists/ui/TfrmLista.h"
 
+#include "../ListaTeste.h"
 #include "PastaTeste.h"
 #include "lists/ComandosLista.h"
 #include "lists/ListaTrabalho.h"
@@ -26,11 +27,6 @@
 #include <QToolButton>
 #include <QWindow>
 #include <memory>
-
-// Textos legíveis nas falhas, em vez de bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -74,23 +70,8 @@ protected:
 
     // Linhas a partir da coluna 0 (marca, status, endereço, nome).
     void carregar(const QList<QStringList>& linhas) {
-        ListaTrabalho& l = lista();
-        l.gridStart();
-        int largura = l.ColCount();
-        for (const QStringList& c : linhas)
-            largura = std::max(largura, int(c.size()));
-        while (l.ColCount() < largura)
-            l.inserirColuna(QStringLiteral("#campo") + QString::number(l.ColCount()), 100);
-        l.iniciarLote();
-        for (const QStringList& c : linhas) {
-            const int r = l.acrescentarLinha();
-            for (int i = 0; i < c.size(); ++i)
-                l.setCelula(r, i, c.at(i));
-        }
-        l.terminarLote();
-        l.removerLinha(1);
-        l.gEditou = false;
-        l.showStatus();
+        carregarLinhas(lista(), linhas);
+        lista().showStatus();
         QApplication::processEvents();
     }
     void cincoLinhas() {

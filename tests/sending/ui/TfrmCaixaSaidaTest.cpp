@@ -333,7 +333,7 @@ TEST_F(TfrmCaixaSaidaTeste, faixaEBotaoDePausaSeguemOControlador) {
 }
 
 TEST_F(TfrmCaixaSaidaTeste, enviosEErrosDeUmaEntregaDeVerdade) {
-    ASSERT_TRUE(gCertsOk);
+    ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
     ServidorSmtp& bom = servidor();
     ServidorSmtp& ruim = servidor({QStringLiteral("rcpt=550")});
     salvarConta('a', bom, 100, 1000);
@@ -377,7 +377,7 @@ TEST_F(TfrmCaixaSaidaTeste, enviosEErrosDeUmaEntregaDeVerdade) {
 }
 
 TEST_F(TfrmCaixaSaidaTeste, semContaComLugarPiscaEOfereceAjuda) {
-    ASSERT_TRUE(gCertsOk);
+    ASSERT_FALSE(ServidorSmtp::certificadosCompartilhados().isEmpty());
     ServidorSmtp& s = servidor();
     salvarConta('a', s, 1, 1000);
     catalogo(1);
