@@ -13,6 +13,8 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace plataforma {
@@ -84,3 +86,14 @@ qint64 memoriaResidente() {
 }
 
 } // namespace plataforma
+
+bool plataforma::processoExiste(qint64 pid) {
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_UNIX
+    // Sinal 0 só confere: ESRCH é "não existe"; EPERM é de outro usuário, mas existe.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+#else
+    return true;
+#endif
+}

@@ -24,6 +24,9 @@ bool iniciarDestacado(const QString& executavel, const QString& pastaTrabalho,
 // Nome do executável do verificador (vexilorestart) ao lado do executável atual.
 QString caminhoVerificador();
 
+// O processo existe (de qualquer usuário)? Na dúvida, true.
+bool processoExiste(qint64 pid);
+
 // Memória residente atual do processo, em bytes (0 quando não dá para saber).
 qint64 memoriaResidente();
 

@@ -1,9 +1,12 @@
 #include "ArquivoSaida.h"
 
+#include "core/plataforma.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
 #include <cerrno>
@@ -210,6 +213,37 @@ QString gravar(const QString& pasta, const QString& codigoProjeto, const QString
     }
 #endif
     return gravarComTemporario(pasta, codigoProjeto, assunto, pedacos);
+}
+
+QString moverParaFalhas(const QString& arquivo) {
+    const QFileInfo info(arquivo);
+    const QDir falhas(info.absoluteDir().filePath(kPastaFalhas));
+    if (!QDir().mkpath(falhas.path()))
+        return {};
+    QString destino = falhas.filePath(info.fileName());
+    for (int n = 2; QFileInfo::exists(destino) && n < kMaxTentativas; ++n)
+        destino = falhas.filePath(info.completeBaseName() + QStringLiteral(" (%1).").arg(n) +
+                                  info.suffix());
+    // Renomear não copia: é a mesma pasta e o mesmo sistema de arquivos.
+    return QFile::rename(arquivo, destino) ? destino : QString();
+}
+
+int removerTemporariosOrfaos(const QString& pasta) {
+    int n = 0;
+    const QDir dir(pasta);
+    const QStringList nomes =
+        dir.entryList({QStringLiteral(".gravando-*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& nome : nomes) {
+        // ".gravando-<pid>-<contador>.tmp"
+        const QString meio = nome.mid(10, nome.size() - 14);
+        bool ok = false;
+        const qint64 pid = meio.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && pid != QCoreApplication::applicationPid() && plataforma::processoExiste(pid))
+            continue;
+        if (QFile::remove(dir.filePath(nome)))
+            ++n;
+    }
+    return n;
 }
 
 } // namespace ArquivoSaida

@@ -42,4 +42,17 @@ inline QString gravar(const QString& pasta, const QString& codigoProjeto, const 
 QString gravarComTemporario(const QString& pasta, const QString& codigoProjeto,
                             const QString& assunto, const QList<QByteArray>& pedacos);
 
+// Subpasta da caixa de saída para onde vão as mensagens que não serão mais tentadas
+// (ilegíveis, recusadas pelo conteúdo, três dias sem conseguir): postas de lado, nunca
+// apagadas, para o usuário ver o que foi.
+inline const QString kPastaFalhas = QStringLiteral("falhas");
+// Move o arquivo para <pasta dele>/falhas/, criando a subpasta; com o nome já em uso lá,
+// acrescenta um número. Devolve o caminho novo, ou vazio quando não conseguiu.
+QString moverParaFalhas(const QString& arquivo);
+
+// Tira da pasta os temporários ".gravando-<pid>-<n>.tmp" que um programa morto no meio da
+// gravação deixou (onde o sistema de arquivos não tem O_TMPFILE). Os de um processo que
+// ainda existe ficam. Devolve quantos tirou.
+int removerTemporariosOrfaos(const QString& pasta);
+
 } // namespace ArquivoSaida

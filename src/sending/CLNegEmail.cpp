@@ -546,11 +546,48 @@ void CLNegEmail::getOutboxStatus(int& qtdTotal, int& qtdMsg, QStringList& listaA
     }
 }
 
-bool CLNegEmail::loadOutboxMessage(const QString& filename) {
+QString CLNegEmail::motivoIlegivel(const QByteArray& bytes) {
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("o arquivo está vazio");
+    const MensagemMime::Mensagem m = MensagemMime::interpretar(bytes);
+    if (!m || !g_mime_message_get_mime_part(m.get()))
+        return QStringLiteral("o arquivo não é uma mensagem de e-mail");
+    // Toda mensagem da caixa tem cabeçalho, linha em branco e corpo. Sem a linha em
+    // branco (arquivo cortado, só cabeçalho) a GMime leria uma mensagem vazia, e ela
+    // sairia assim para o destinatário.
+    qsizetype fim = bytes.indexOf("\r\n\r\n");
+    qsizetype corpo = fim + 4;
+    if (fim < 0) {
+        fim = bytes.indexOf("\n\n");
+        corpo = fim + 2;
+    }
+    if (fim < 0 || bytes.mid(corpo).trimmed().isEmpty())
+        return QStringLiteral("o arquivo só tem o cabeçalho, sem o corpo da mensagem");
+    if (MensagemMime::enderecos(m.get(), TipoEndereco::Para).isEmpty() &&
+        MensagemMime::enderecos(m.get(), TipoEndereco::Cc).isEmpty() &&
+        MensagemMime::enderecos(m.get(), TipoEndereco::Cco).isEmpty())
+        return QStringLiteral("a mensagem não tem destinatários");
+    return {};
+}
+
+bool CLNegEmail::loadOutboxMessage(const QString& filename, QString* motivo) {
+    if (motivo)
+        motivo->clear();
     QFile f(filename);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // Sumido (apagado enquanto esperava) não é defeito de ninguém; existir e não abrir é.
+        if (motivo && f.exists())
+            *motivo = QStringLiteral("o arquivo não pode ser lido (%1)").arg(f.errorString());
         return false;
-    MensagemMime::Mensagem m = MensagemMime::interpretar(f.readAll());
+    }
+    const QByteArray bytes = f.readAll();
+    const QString defeito = motivoIlegivel(bytes);
+    if (!defeito.isEmpty()) {
+        if (motivo)
+            *motivo = defeito;
+        return false;
+    }
+    MensagemMime::Mensagem m = MensagemMime::interpretar(bytes);
     if (!m || !g_mime_message_get_mime_part(m.get()))
         return false;
     gMessage = std::move(m);
@@ -565,6 +602,31 @@ bool CLNegEmail::loadOutboxMessage(const QString& filename) {
     gCamposAtrasados = false;
     gCampos = {};
     return true;
+}
+
+bool CLNegEmail::apagarArquivo() {
+    if (gMessageFileName.isEmpty())
+        return true;
+    QFile f(gMessageFileName);
+    if (!f.remove() && f.exists())
+        return false;
+    gMessageFileName.clear();
+    return true;
+}
+
+QString CLNegEmail::gravarParaOsRestantes(const QStringList& destinatarios) {
+    if (destinatarios.isEmpty() || gMessageFileName.isEmpty())
+        return {};
+    GMimeMessage* m = mensagem();
+    // O resto do grupo vai em Cco, como a preparação grava os grupos; o Para de uma
+    // mensagem de um só destinatário não tem resto.
+    MensagemMime::trocarEnderecos(m, TipoEndereco::Para, QString());
+    MensagemMime::trocarEnderecos(m, TipoEndereco::Cc, QString());
+    MensagemMime::trocarEnderecos(m, TipoEndereco::Cco, destinatarios.join(QLatin1String(", ")));
+    const QString nome = QFileInfo(gMessageFileName).fileName();
+    const QString codigo = nome.section(QLatin1Char('-'), 0, 0);
+    return ArquivoSaida::gravar(QFileInfo(gMessageFileName).absolutePath(), codigo, assunto(),
+                                MensagemMime::serializar(m));
 }
 
 bool CLNegEmail::carregarConta(const QString& email) {

@@ -71,7 +71,17 @@ public:
     static int qtdEnderecos(const QString& arquivo);
 
     // Carrega o arquivo em gMessage; false (e a mensagem fica como estava) quando não dá.
-    bool loadOutboxMessage(const QString& filename);
+    // motivo: vazio quando o arquivo simplesmente não está mais lá; senão, em português,
+    // o que há de errado com ele (vazio, só cabeçalho, não é mensagem, sem destinatários).
+    bool loadOutboxMessage(const QString& filename, QString* motivo = nullptr);
+    // Por que estes bytes não servem como arquivo da caixa de saída; vazio quando servem.
+    static QString motivoIlegivel(const QByteArray& bytes);
+    // Apaga o arquivo carregado. true quando ele não existe mais (e esquece o nome).
+    bool apagarArquivo();
+    // Grava um arquivo novo da caixa, da mesma campanha, com a mensagem carregada só para
+    // estes destinatários (em Cco): o resto de um grupo que o servidor adiou. Devolve o
+    // caminho, vazio quando não gravou.
+    QString gravarParaOsRestantes(const QStringList& destinatarios);
     // Carrega a conta de envio. false quando a conta não existe (gContaEmail fica vazia,
     // nunca com os dados de outra conta).
     bool carregarConta(const QString& email);

@@ -288,16 +288,27 @@ QString nomeRemetente(GMimeMessage* mensagem) {
         const char* nome = internet_address_get_name(internet_address_list_get_address(lista, 0));
         return nome ? QString::fromUtf8(nome) : QString();
     }
-    // "From: Nome <>": a GMime não vê endereço nenhum; o nome vem do texto decodificado.
-    const char* valor = g_mime_object_get_header(GMIME_OBJECT(mensagem), "From");
-    if (!valor)
+    // "From: Nome <>" (o arquivo é gravado antes de se saber a conta): a GMime não vê
+    // endereço nenhum. O nome é lido do texto cru com um endereço de mentira no lugar do
+    // vazio, para que aspas, barras e palavras codificadas sejam entendidas como ela
+    // entende as de qualquer endereço ("Loja, Ltda", Zé "Bom" Preço).
+    GMimeHeaderList* cabecalho = g_mime_object_get_header_list(GMIME_OBJECT(mensagem));
+    GMimeHeader* campo = g_mime_header_list_get_header(cabecalho, "From");
+    const char* cru = campo ? g_mime_header_get_raw_value(campo) : nullptr;
+    if (!cru)
         return {};
-    QString nome = QString::fromUtf8(valor).trimmed();
-    if (nome.endsWith(QLatin1String("<>")))
-        nome.chop(2);
-    nome = nome.trimmed();
-    if (nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
-        nome = nome.mid(1, nome.size() - 2);
+    QByteArray texto = QByteArray(cru).trimmed();
+    if (texto.endsWith("<>"))
+        texto.chop(2);
+    texto = texto.trimmed() + " <nome@remetente.invalid>";
+    InternetAddressList* lida = internet_address_list_parse(nullptr, texto.constData());
+    QString nome;
+    if (lida && internet_address_list_length(lida) == 1) {
+        const char* n = internet_address_get_name(internet_address_list_get_address(lida, 0));
+        nome = n ? QString::fromUtf8(n) : QString();
+    }
+    if (lida)
+        g_object_unref(lida);
     return nome;
 }
 

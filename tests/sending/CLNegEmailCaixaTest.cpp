@@ -231,9 +231,9 @@ TEST_F(CLNegEmailCaixa, sendEmailSemConexaoPossivel) {
     EXPECT_TRUE(erro.contains(QLatin1String("socket"))) << erro.toStdString();
     EXPECT_TRUE(QFile::exists(naCaixa(QStringLiteral("1-1-a.email"))));
 
-    // Sem destinatário nenhum nunca vai sair: o arquivo não fica girando na caixa.
-    ASSERT_TRUE(neg.loadOutboxMessage(naCaixa(QStringLiteral("1-2-b.email"))));
-    EXPECT_FALSE(neg.sendEmail().isEmpty());
-    EXPECT_FALSE(QFile::exists(naCaixa(QStringLiteral("1-2-b.email"))));
-    EXPECT_TRUE(neg.gMessageFileName.isEmpty());
+    // Sem destinatário nenhum nunca vai sair: nem chega a ser carregado, e o motivo diz
+    // por quê (quem envia põe o arquivo de lado).
+    QString motivo;
+    EXPECT_FALSE(neg.loadOutboxMessage(naCaixa(QStringLiteral("1-2-b.email")), &motivo));
+    EXPECT_TRUE(motivo.contains(QLatin1String("destinatários"))) << motivo.toStdString();
 }
