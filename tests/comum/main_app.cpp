@@ -1,11 +1,11 @@
+#include "AmbienteTeste.h"
 #include "core/ui/Aplicacao.h"
 #include "core/ui/VexiloApplication.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepararAmbienteTeste();
     VexiloApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     aplicarAparencia(app);

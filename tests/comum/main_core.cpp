@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
+#include "AmbienteTeste.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    prepararAmbienteTeste();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "AmbienteTeste.h"
 
 #include <QApplication>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepararAmbienteTeste();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -80,8 +80,12 @@ public:
                                QStringLiteral("/servidor_smtp.py");
         if (QFileInfo::exists(aoLado))
             return aoLado;
-        return qEnvironmentVariable("VEXILO_FONTES_TESTE") +
-               QStringLiteral("/peers/servidor_smtp.py");
+        QString fontes = qEnvironmentVariable("VEXILO_FONTES_TESTE");
+#ifdef VEXILO_FONTES_TESTE_PADRAO
+        if (fontes.isEmpty())
+            fontes = QStringLiteral(VEXILO_FONTES_TESTE_PADRAO);
+#endif
+        return fontes + QStringLiteral("/peers/servidor_smtp.py");
     }
 
     // O Python do sistema: é nele que o Debian instala o aiosmtpd.

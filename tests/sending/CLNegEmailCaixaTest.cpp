@@ -235,5 +235,5 @@ TEST_F(CLNegEmailCaixa, sendEmailSemConexaoPossivel) {
     // por quê (quem envia põe o arquivo de lado).
     QString motivo;
     EXPECT_FALSE(neg.loadOutboxMessage(naCaixa(QStringLiteral("1-2-b.email")), &motivo));
-    EXPECT_TRUE(motivo.contains(QLatin1String("destinatários"))) << motivo.toStdString();
+    EXPECT_TRUE(motivo.contains(QStringLiteral("destinatários"))) << motivo.toStdString();
 }
