@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
@@ -526,16 +527,24 @@ int CLNegEmail::getNextMessageQtd(const QString& filtro) const {
 void CLNegEmail::getOutboxStatus(int& qtdTotal, int& qtdMsg, QStringList& listaAssuntos) const {
     const QStringList livres = arquivosLivres(QString(), false);
     qtdTotal = int(livres.size());
+    QStringList nomes;
+    nomes.reserve(livres.size());
+    for (const QString& caminho : livres)
+        nomes << QFileInfo(caminho).fileName();
+    resumirCampanhas(nomes, qtdMsg, listaAssuntos);
+}
+
+void CLNegEmail::resumirCampanhas(const QStringList& nomes, int& qtdMsg,
+                                  QStringList& listaAssuntos) {
     qtdMsg = 0;
     listaAssuntos.clear();
-    for (const QString& caminho : livres) {
-        const QString nome = QFileInfo(caminho).fileName();
+    QSet<QString> prefixos;
+    for (const QString& nome : nomes) {
         const qsizetype traco1 = nome.indexOf(QLatin1Char('-'));
         const QString prefixo = traco1 >= 0 ? nome.left(traco1 + 1) : nome;
-        const bool listado = std::any_of(listaAssuntos.cbegin(), listaAssuntos.cend(),
-                                         [&](const QString& e) { return e.startsWith(prefixo); });
-        if (listado)
+        if (prefixos.contains(prefixo))
             continue;
+        prefixos.insert(prefixo);
         QString entrada = nome;
         if (traco1 >= 0) {
             const qsizetype traco2 = nome.indexOf(QLatin1Char('-'), traco1 + 1);
@@ -637,35 +646,19 @@ bool CLNegEmail::carregarConta(const QString& email) {
     return false;
 }
 
-bool CLNegEmail::erroMantemArquivo(const QString& erro) {
-    const QString e = erro.toLower();
-    for (const char* palavra : {"auth", "socket", "username", "password"})
-        if (e.contains(QLatin1String(palavra)))
-            return true;
-    // Só uma recusa definitiva do servidor (5xx) tira o arquivo; qualquer outra falha
-    // pode ser passageira e o arquivo espera outra tentativa.
-    return !e.contains(QLatin1String("could not deliver"));
-}
-
-QString CLNegEmail::sendEmail() {
+ResultadoSmtp CLNegEmail::sendEmail() {
     const QStringList destinatarios = para() + cc() + cco();
-    auto apagarArquivo = [this] {
-        if (!gMessageFileName.isEmpty()) {
-            QFile::remove(gMessageFileName);
-            gMessageFileName.clear();
-        }
-    };
-    if (destinatarios.isEmpty()) {
-        // Nunca vai poder sair: guardá-lo só faria a caixa tentar de novo para sempre.
-        apagarArquivo();
-        return QStringLiteral("A mensagem não tem destinatários.");
-    }
     bool portaOk = false;
     const int porta = gContaEmail.gPorta.trimmed().toInt(&portaOk);
-    if (!portaOk)
-        return QStringLiteral("A porta \"%1\" da conta %2 não é um número: a conexão (socket) "
-                              "não foi aberta.")
-            .arg(gContaEmail.gPorta, gContaEmail.gEmail);
+    if (!portaOk) {
+        // Defeito da conta: outra conta pode levar a mensagem.
+        ResultadoSmtp r;
+        r.fase = FaseSmtp::Conexao;
+        r.erro = QStringLiteral("A porta \"%1\" da conta %2 não é um número: a conexão (socket) "
+                                "não foi aberta.")
+                     .arg(gContaEmail.gPorta, gContaEmail.gEmail);
+        return r;
+    }
 
     GMimeMessage* m = mensagem();
     // Data e identificação do momento do envio, não do dia em que o arquivo foi gravado.
@@ -682,11 +675,7 @@ QString CLNegEmail::sendEmail() {
     TSSLEmail smtp(gContaEmail.gServidor.trimmed(), porta, gContaEmail.gNomeUsuario,
                    gContaEmail.gSenha);
     smtp.edSenderEmail = gContaEmail.gEmail;
-    smtp.edSenderName = nomeRemetente();
-    const QString erro = smtp.SendEmail2(serializar(), destinatarios);
-    if (erro.isEmpty() || !erroMantemArquivo(erro))
-        apagarArquivo();
-    return erro;
+    return smtp.SendEmail2(serializar(), destinatarios);
 }
 
 QString CLNegEmail::convertHtmlFilePath(const QString& aHtmlPath) {

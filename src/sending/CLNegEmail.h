@@ -3,6 +3,7 @@
 #include "sending/CLConta.h"
 #include "sending/GravadorMime.h"
 #include "sending/MensagemMime.h"
+#include "sending/ResultadoSmtp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,9 @@ public:
     // Sobre os arquivos ainda não pegos: o total, quantas campanhas e uma linha por
     // campanha ("<código>-<assunto>.email").
     void getOutboxStatus(int& qtdTotal, int& qtdMsg, QStringList& listaAssuntos) const;
+    // As campanhas destes nomes de arquivo: quantas e uma linha por campanha
+    // ("<código>-<assunto>.email"), na ordem em que aparecem.
+    static void resumirCampanhas(const QStringList& nomes, int& qtdMsg, QStringList& listaAssuntos);
     // Todos os arquivos da caixa de saída (caminhos completos), pegos ou não, na ordem em
     // que são servidos. Quem distribui guarda a lista e só volta a listar de vez em
     // quando: listar a pasta a cada arquivo pesa com milhares deles.
@@ -85,10 +89,9 @@ public:
     // Carrega a conta de envio. false quando a conta não existe (gContaEmail fica vazia,
     // nunca com os dados de outra conta).
     bool carregarConta(const QString& email);
-    // Envia gMessage pela conta. Vazio no sucesso; senão o texto do erro. O arquivo
-    // carregado é apagado depois do sucesso e depois de uma recusa permanente; fica na
-    // caixa de saída nas falhas de autenticação, de conexão e nas recusas temporárias.
-    QString sendEmail();
+    // Envia gMessage pela conta e devolve o que o servidor disse. Não mexe no arquivo:
+    // quem envia decide o destino dele pelo resultado.
+    ResultadoSmtp sendEmail();
 
     static QString convertHtmlFilePath(const QString& aHtmlPath);
 
@@ -103,9 +106,6 @@ public:
     QByteArray serializar() const;
     // A mensagem em montagem, ou a carregada de um arquivo; com o corpo em dia.
     GMimeMessage* mensagem() const;
-
-    // true quando o erro de envio manda manter o arquivo para outra tentativa.
-    static bool erroMantemArquivo(const QString& erro);
 
 private:
     // O corpo que a montagem descreve. Nenhum: a mensagem veio de um arquivo (ou nada foi

@@ -9,47 +9,33 @@
 #include "records/ConfigOutbox.h"
 #include "records/ConfigTemporariaOutbox.h"
 #include "sending/ArquivoContas.h"
+#include "sending/ArquivoSaida.h"
 #include "sending/CLConta.h"
 #include "sending/CLNegEmail.h"
 #include "sending/ThApoioEmail.h"
 #include "sending/ThEmail.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QThread>
 #include <algorithm>
 
+#include "sending/EsperaCondicao.h"
+
 namespace {
 
-const QString kEmail = QStringLiteral("email");
-const QString kMaxHora = QStringLiteral("maxhora");
-const QString kMaxDia = QStringLiteral("maxdia");
-const QString kQtdHora = QStringLiteral("qtdhora");
-const QString kQtdDia = QStringLiteral("qtddia");
-const QString kHoraAtual = QStringLiteral("horaatual");
-const QString kDiaAtual = QStringLiteral("diaatual");
-
-// O controlador que responde ao gancho das contas. Um só por programa; nos testes, o
-// mais novo.
-QPointer<ControladorCaixaSaida> gDonoGancho;
-
-// Endereço -> ativa, na ordem do contas.txt; vale a primeira linha de cada endereço,
-// como em CLConta::carregarConta.
-struct ContaLida {
-    QString email;
-    bool ativa = false;
-    int maxHora = 0;
-    int maxDia = 0;
-};
-
-QList<ContaLida> lerContas() {
-    QList<ContaLida> r;
+// As contas de contas.txt, na ordem do arquivo; vale a primeira linha de cada endereço,
+// como em CLConta::carregarConta. A impressão muda quando servidor, porta, usuário ou
+// senha mudam: uma conta editada volta na hora, mesmo se estava em espera.
+QList<ContaAtiva> lerContas() {
+    QList<ContaAtiva> r;
     QSet<QString> vistos;
     for (const QString& linha : ArquivoContas::lerLinhas()) {
         const QString email = ArquivoContas::primeiroCampo(linha);
@@ -60,32 +46,38 @@ QList<ContaLida> lerContas() {
         // Uma linha com um campo que não converte carrega só até ali, como na leitura da
         // conta pelo endereço: vale o que foi lido.
         c.carregarLinha(linha);
-        r.append({email, c.ativa(), c.gMaxHora, c.gMaxDia});
+        ContaAtiva a;
+        a.email = email;
+        a.ativa = c.ativa();
+        a.maxHora = c.gMaxHora;
+        a.maxDia = c.gMaxDia;
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (const QString& campo : {c.gServidor, c.gPorta, c.gNomeUsuario, c.gSenha}) {
+            h.addData(campo.toUtf8());
+            h.addData(QByteArrayView("\0", 1));
+        }
+        a.impressao = h.result();
+        r.append(a);
     }
     return r;
 }
 
-QString registroNovo(const QString& email, int hora, int dia, int maxHora, int maxDia) {
-    return QStringLiteral("[email]%1;[qtdhora]0;[qtddia]0;[horaatual]%2;[diaatual]%3;"
-                          "[maxhora]%4;[maxdia]%5;")
-        .arg(email)
-        .arg(hora)
-        .arg(dia)
-        .arg(maxHora)
-        .arg(maxDia);
-}
-
-int lerInt(const QString& texto, bool* ok) {
-    return texto.trimmed().toInt(ok);
+QString quandoCurto(const QDateTime& quando, const QDateTime& agora) {
+    return quando.toString(quando.date() == agora.date() ? QStringLiteral("HH:mm")
+                                                         : QStringLiteral("dd/MM HH:mm"));
 }
 
 } // namespace
 
 ControladorCaixaSaida::ControladorCaixaSaida(QObject* parent, const PeriodosCaixaSaida& periodos,
-                                             Relogio relogio)
+                                             Relogio relogio, RegistroCaixaSaida* registro)
     : QObject(parent), tmIniciar(this), Timer1(this), timer60(this), tmRestart(this),
       tmTravamentoCheck(this), gPeriodos(periodos), gRelogio(std::move(relogio)),
-      gTmPastaMudou(this) {
+      gRegistro(registro), gRodizio(gRelogio),
+      gEntregues(Pasta::caminho(RegistroEntregues::kNomeArquivo)),
+      gAgenda(QDir(Pasta::caixaSaida()).filePath(AgendaTentativas::kNomeArquivo)),
+      gTmPastaMudou(this), gTmRelatos(this), gTmGravarEstado(this), gModeloEnvios(1000, this),
+      gModeloErros(1000, this) {
     qRegisterMetaType<LinhaContaStatus>();
     qRegisterMetaType<QList<LinhaContaStatus>>();
 
@@ -101,6 +93,8 @@ ControladorCaixaSaida::ControladorCaixaSaida(QObject* parent, const PeriodosCaix
     tmTravamentoCheck.setInterval(gPeriodos.travamentoMs);
     gTmPastaMudou.setSingleShot(true);
     gTmPastaMudou.setInterval(gPeriodos.pastaMudouMs);
+    gTmRelatos.setInterval(gPeriodos.relatosMs);
+    gTmGravarEstado.setSingleShot(true);
     connect(&tmIniciar, &QTimer::timeout, this, &ControladorCaixaSaida::tmIniciarTimer);
     connect(&Timer1, &QTimer::timeout, this, &ControladorCaixaSaida::Timer1Timer);
     connect(&timer60, &QTimer::timeout, this, &ControladorCaixaSaida::timer60Timer);
@@ -108,38 +102,18 @@ ControladorCaixaSaida::ControladorCaixaSaida(QObject* parent, const PeriodosCaix
     connect(&tmTravamentoCheck, &QTimer::timeout, this,
             &ControladorCaixaSaida::tmTravamentoCheckTimer);
     connect(&gTmPastaMudou, &QTimer::timeout, this, &ControladorCaixaSaida::updateStatus);
+    connect(&gTmRelatos, &QTimer::timeout, this, &ControladorCaixaSaida::gravarRelatos);
+    connect(&gTmGravarEstado, &QTimer::timeout, this, &ControladorCaixaSaida::gravarEstado);
     tmIniciar.start();
     Timer1.start();
     timer60.start();
     tmTravamentoCheck.start();
-
-    // Toda gravação de conta (ativar, desativar, mudar limites) chega aqui e os contadores
-    // acompanham. Pela fila: quem grava pode estar no meio de outra coisa.
-    gDonoGancho = this;
-    CLConta::atualizarCaixaSaida = [] {
-        ControladorCaixaSaida* c = gDonoGancho.data();
-        if (!c)
-            return;
-        QMetaObject::invokeMethod(
-            c,
-            [c] {
-                if (!c->iniciado())
-                    return; // a partida vai ler as contas de qualquer jeito
-                c->setContasEnvio();
-                c->showContasStatus();
-                c->updateStatus();
-                c->acordarApoio();
-            },
-            Qt::QueuedConnection);
-    };
+    gTmRelatos.start();
+    gDesdeGravacao.start();
 }
 
 ControladorCaixaSaida::~ControladorCaixaSaida() {
     pararTudo();
-    if (gDonoGancho.data() == this || gDonoGancho.isNull()) {
-        CLConta::atualizarCaixaSaida = nullptr;
-        gDonoGancho = nullptr;
-    }
 }
 
 void ControladorCaixaSaida::pararTudo() {
@@ -163,9 +137,12 @@ void ControladorCaixaSaida::pararTudo() {
     }
     for (Processo& p : processos)
         p.th->fechar();
-    processos.clear(); // o destrutor de ThEmail espera com a fila de eventos andando
+    processos.clear();
+    gTmRelatos.stop();
+    gravarRelatos();
+    gTmGravarEstado.stop();
     if (gIniciado)
-        salvarContasStatus();
+        gravarEstado();
 }
 
 QDateTime ControladorCaixaSaida::agora() const {
@@ -178,17 +155,74 @@ void ControladorCaixaSaida::tmIniciarTimer() {
     operacoesIniciais();
 }
 
+void ControladorCaixaSaida::abrirRegistros() {
+    const QString pasta = Pasta::caixaSaida();
+    QDir().mkpath(pasta);
+    ArquivoSaida::removerTemporariosOrfaos(pasta);
+
+    gEntregues.abrir();
+    // O que foi aceito e ficou na pasta (o programa caiu entre o aceite e o apagar, ou o
+    // arquivo não deixa apagar): tenta de novo; o que não sair fica anotado e nunca é
+    // entregue de novo.
+    const QDir dir(pasta);
+    for (const QString& nome : gEntregues.aceitos()) {
+        const QString caminho = dir.filePath(nome);
+        if (!QFileInfo::exists(caminho)) {
+            gEntregues.apagado(nome);
+            continue;
+        }
+        if (QFile::remove(caminho)) {
+            gEntregues.apagado(nome);
+        } else {
+            RelatoEnvio r;
+            r.erro = true;
+            r.linha = QStringLiteral("O arquivo \"%1\" já foi enviado, mas não pôde ser apagado "
+                                     "da caixa de saída. Ele não será enviado de novo.")
+                          .arg(nome);
+            r.temLog = true;
+            r.log = {ThEmail::kCodigoErro, agora(), 0, nome, r.linha};
+            relatar(r);
+        }
+    }
+    // Entregas que uma queda deixou fora do log: entram agora, uma vez só (o que já
+    // chegou ao log antes da queda não entra de novo).
+    const QList<RegistroEntregues::Entrega> fora = gEntregues.foraDoLog();
+    if (!fora.isEmpty() && gRegistro) {
+        QList<LinhaLog> faltam;
+        QHash<QString, int> vistas;
+        for (const RegistroEntregues::Entrega& e : fora) {
+            const QString chave = e.log.data.toString(Qt::ISODate) + QChar(0) + e.log.item +
+                                  QChar(0) + e.log.descricao;
+            const int jaNoLog = gRegistro->contarNoLog(e.log);
+            if (++vistas[chave] > jaNoLog)
+                faltam << e.log;
+        }
+        if (faltam.isEmpty() || gRegistro->registrarLog(faltam))
+            gEntregues.marcarNoLog(fora);
+    }
+    gEntregues.compactar(pasta);
+
+    gAgenda.carregar();
+    const QStringList arquivos = CLNegEmail::arquivosCaixaSaida();
+    QSet<QString> nomes;
+    for (const QString& a : arquivos)
+        nomes.insert(QFileInfo(a).fileName());
+    gAgenda.podar(nomes);
+    gAgenda.salvarSeMudou();
+}
+
 void ControladorCaixaSaida::operacoesIniciais() {
     if (gIniciado)
         return;
     gIniciado = true;
     tmIniciar.stop();
 
+    abrirRegistros();
     checkReopen();
-    updateStatus();
     loadContasStatus();
     setContasEnvio();
     showContasStatus();
+    updateStatus();
 
     CatalogoOutbox::abrir(gNegConfig);
     setConfigs();
@@ -196,17 +230,16 @@ void ControladorCaixaSaida::operacoesIniciais() {
 
     {
         QMutexLocker l(&gTrava);
-        gMinuto = agora().time().minute();
+        gRodizio.setMinuto(agora().time().minute());
     }
 
-    QDir().mkpath(Pasta::caixaSaida());
     gVigiaPasta = new QFileSystemWatcher(this);
     gVigiaPasta->addPath(Pasta::caixaSaida());
     connect(gVigiaPasta, &QFileSystemWatcher::directoryChanged, this,
             &ControladorCaixaSaida::pastaMudou);
 
     gApoio->start();
-    updateStatus();
+    emit agendaMudou();
     ajustaConfigs();
 }
 
@@ -216,7 +249,7 @@ void ControladorCaixaSaida::checkReopen() {
         return;
     {
         QMutexLocker l(&gTrava);
-        gMinuto = recado->minuto;
+        gRodizio.setMinuto(recado->minuto);
     }
     emit mostrarJanela(recado->cxVisivel);
     QTimer::singleShot(gPeriodos.apagarRecadoMs, this, [] { ConfigTemporariaOutbox::apagar(); });
@@ -231,9 +264,9 @@ void ControladorCaixaSaida::ajustaConfigs() {
 // ------------------------------------------------------------------ config_outbox.txt
 
 void ControladorCaixaSaida::loadConfig() {
-    if (garantirListaErrosEnvio) {
+    if (gRegistro) {
         try {
-            gIdErrosBlacklist = garantirListaErrosEnvio();
+            gIdErrosBlacklist = gRegistro->idListaErrosEnvio();
         } catch (...) {
         }
     }
@@ -260,7 +293,7 @@ void ControladorCaixaSaida::setConfigs() {
     {
         QMutexLocker l(&gTrava);
         gPausado = pausadaAgora;
-        gPausaSegundos = CatalogoOutbox::pausaEntreConexoes(gNegConfig);
+        gRodizio.setPausaEntreConexoes(CatalogoOutbox::pausaEntreConexoes(gNegConfig));
         gEvitarTravamentos = evitar;
         gNovidade = true;
         gAcordarApoio.wakeAll();
@@ -281,67 +314,28 @@ void ControladorCaixaSaida::setAntiTravamento(bool marcado) {
 // ------------------------------------------------------------------------ contadores
 
 void ControladorCaixaSaida::loadContasStatus() {
-    // O caminho vem antes da leitura: sem arquivo, a primeira gravação o cria.
-    NegFileData novo;
-    novo.gFileDatapath = Pasta::caminho(kNomeContasStatus);
-    novo.openFile(novo.gFileDatapath);
     QMutexLocker l(&gTrava);
-    gContasAtivas = novo;
-    if (gLastIndex >= gContasAtivas.gFileData.size())
-        gLastIndex = 0;
+    // O caminho vem antes da leitura: sem arquivo, a primeira gravação o cria.
+    gRodizio.carregar(Pasta::caminho(kNomeContasStatus));
+    gContasMudaram = true;
 }
 
 void ControladorCaixaSaida::setContasEnvio() {
-    const QList<ContaLida> contas = lerContas();
-    const QDateTime dh = agora();
-    const int hora = dh.time().hour();
-    const int dia = dh.date().day();
+    const QList<ContaAtiva> contas = lerContas();
     {
         QMutexLocker l(&gTrava);
-        NegFileData& d = gContasAtivas;
-        for (const ContaLida& c : contas) {
-            int i = d.findLine(kEmail, c.email, true);
-            if (!c.ativa) {
-                if (i >= 0)
-                    d.deleteLine(i);
-                continue;
-            }
-            if (i < 0) {
-                d.gFileData.append(registroNovo(c.email, hora, dia, c.maxHora, c.maxDia));
-                i = int(d.gFileData.size()) - 1;
-            } else if (d.getLineValue(i, kDiaAtual).isEmpty()) {
-                d.editLine(i, kQtdHora, QStringLiteral("0"));
-                d.editLine(i, kQtdDia, QStringLiteral("0"));
-                d.editLine(i, kHoraAtual, QString::number(hora));
-                d.editLine(i, kDiaAtual, QString::number(dia));
-            }
-            d.editLine(i, kMaxHora, QString::number(c.maxHora));
-            d.editLine(i, kMaxDia, QString::number(c.maxDia));
-        }
-        if (gLastIndex >= d.gFileData.size())
-            gLastIndex = 0;
+        gRodizio.alinhar(contas);
+        gContasMudaram = true;
     }
     salvarContasStatus();
 }
 
 void ControladorCaixaSaida::showContasStatus() {
     try {
-        QHash<QString, bool> ativas;
-        for (const ContaLida& c : lerContas())
-            ativas.insert(c.email, c.ativa);
+        const QList<ContaAtiva> contas = lerContas();
         {
             QMutexLocker l(&gTrava);
-            NegFileData& d = gContasAtivas;
-            for (int i = 0; i < d.gFileData.size();) {
-                const QString email = d.getLineValue(i, kEmail).trimmed();
-                if (!email.isEmpty() && ativas.value(email, false)) {
-                    ++i;
-                    continue;
-                }
-                d.deleteLine(i);
-            }
-            if (gLastIndex >= d.gFileData.size())
-                gLastIndex = 0;
+            gRodizio.removerSem(contas);
         }
         salvarContasStatus();
     } catch (...) {
@@ -350,21 +344,27 @@ void ControladorCaixaSaida::showContasStatus() {
     emitirContas();
 }
 
+void ControladorCaixaSaida::contasAlteradas() {
+    if (!gIniciado)
+        return; // a partida vai ler as contas de qualquer jeito
+    setContasEnvio();
+    showContasStatus();
+    updateStatus();
+    // Um máximo maior pode fazer caber um arquivo que estava sendo pulado.
+    QMutexLocker l(&gTrava);
+    gRelistar = true;
+    gNovidade = true;
+    gAcordarApoio.wakeAll();
+}
+
 void ControladorCaixaSaida::zeraGridContas() {
     emit contasMudaram({});
 }
 
 void ControladorCaixaSaida::zerarStatus(const QString& contaEmail) {
-    const QDateTime dh = agora();
     {
         QMutexLocker l(&gTrava);
-        const int i = gContasAtivas.findLine(kEmail, contaEmail.trimmed(), true);
-        if (i >= 0) {
-            gContasAtivas.editLine(i, kQtdHora, QStringLiteral("0"));
-            gContasAtivas.editLine(i, kQtdDia, QStringLiteral("0"));
-            gContasAtivas.editLine(i, kHoraAtual, QString::number(dh.time().hour()));
-            gContasAtivas.editLine(i, kDiaAtual, QString::number(dh.date().day()));
-        }
+        gRodizio.zerar(contaEmail.trimmed());
     }
     salvarContasStatus();
     loadContasStatus();
@@ -380,27 +380,40 @@ bool ControladorCaixaSaida::salvarContasStatus() {
     NegFileData copia;
     {
         QMutexLocker l(&gTrava);
-        copia = gContasAtivas;
+        copia = gRodizio.registros();
     }
     if (copia.gFileDatapath.isEmpty())
         return false;
+    gDesdeGravacao.restart();
     return copia.saveFileData();
 }
 
+void ControladorCaixaSaida::estadoMudou() {
+    // Contadores e agenda vão ao disco logo, mas no máximo uma vez por intervalo: uma
+    // mudança depois de um tempo quieto é gravada na hora; as que vêm em rajada esperam
+    // o resto do intervalo e vão juntas.
+    if (gEstadoSujo.exchange(true))
+        return;
+    naLinhaDaCaixa([this] {
+        if (gTmGravarEstado.isActive())
+            return;
+        const qint64 passou = gDesdeGravacao.elapsed();
+        if (passou >= gPeriodos.gravarEstadoMs)
+            gravarEstado();
+        else
+            gTmGravarEstado.start(int(gPeriodos.gravarEstadoMs - passou));
+    });
+}
+
+void ControladorCaixaSaida::gravarEstado() {
+    gEstadoSujo = false;
+    salvarContasStatus();
+    if (gAgenda.salvarSeMudou())
+        return;
+}
+
 QList<LinhaContaStatus> ControladorCaixaSaida::linhasDosRegistros() const {
-    QList<LinhaContaStatus> r;
-    for (int i = 0; i < gContasAtivas.gFileData.size(); ++i) {
-        LinhaContaStatus linha;
-        linha.email = gContasAtivas.getLineValue(i, kEmail).trimmed();
-        if (linha.email.isEmpty())
-            continue;
-        linha.maxHora = gContasAtivas.getLineValue(i, kMaxHora).trimmed().toInt();
-        linha.maxDia = gContasAtivas.getLineValue(i, kMaxDia).trimmed().toInt();
-        linha.qtdHora = gContasAtivas.getLineValue(i, kQtdHora).trimmed().toInt();
-        linha.qtdDia = gContasAtivas.getLineValue(i, kQtdDia).trimmed().toInt();
-        r.append(linha);
-    }
-    return r;
+    return gRodizio.linhas();
 }
 
 QList<LinhaContaStatus> ControladorCaixaSaida::linhasContas() const {
@@ -409,34 +422,24 @@ QList<LinhaContaStatus> ControladorCaixaSaida::linhasContas() const {
 }
 
 int ControladorCaixaSaida::qtdContasAtivas() const {
-    return int(linhasContas().size());
+    QMutexLocker l(&gTrava);
+    return gRodizio.qtdContas();
 }
 
 void ControladorCaixaSaida::emitirContas() {
-    emit contasMudaram(linhasContas());
+    QList<LinhaContaStatus> linhas;
+    {
+        QMutexLocker l(&gTrava);
+        gContasMudaram = false;
+        linhas = linhasDosRegistros();
+    }
+    emit contasMudaram(linhas);
 }
 
 QString ControladorCaixaSaida::textoMaximo(int maximo) {
     if (maximo == 0)
         return QStringLiteral("ilimitado");
     return formatarMilharZero(maximo);
-}
-
-// ------------------------------------------------------------------ escolha de conta
-
-QString ControladorCaixaSaida::getContaEnvio(int qtdEmails) {
-    QString conta;
-    QList<LinhaContaStatus> linhas;
-    {
-        QMutexLocker l(&gTrava);
-        conta = getContaEnvioTravado(qtdEmails);
-        if (!conta.isEmpty())
-            linhas = linhasDosRegistros();
-    }
-    // A grade mostra a contagem nova; pela fila, quando quem chamou é o distribuidor.
-    if (!conta.isEmpty())
-        naLinhaDaCaixa([this, linhas] { emit contasMudaram(linhas); });
-    return conta;
 }
 
 void ControladorCaixaSaida::naLinhaDaCaixa(std::function<void()> acao) {
@@ -446,105 +449,49 @@ void ControladorCaixaSaida::naLinhaDaCaixa(std::function<void()> acao) {
         QMetaObject::invokeMethod(this, std::move(acao), Qt::QueuedConnection);
 }
 
-QString ControladorCaixaSaida::getContaEnvioTravado(int qtdEmails) {
-    const QDateTime dh = agora();
-    const int dia = dh.date().day();
-    const int hora = dh.time().hour();
-    const int minutoAgora = dh.time().minute();
-    // A janela horária é nomeada pela hora em que começou: antes do minuto de virada
-    // ainda vale a janela que começou na hora anterior.
-    const int janela = minutoAgora >= gMinuto ? hora : (hora + 23) % 24;
+// ------------------------------------------------------------------ contas dos processos
 
-    NegFileData& d = gContasAtivas;
-    const int n = int(d.gFileData.size());
-    if (gLastIndex >= n || gLastIndex < 0)
-        gLastIndex = 0;
-    for (int i = gLastIndex; i < n; ++i) {
-        const QString email = d.getLineValue(i, kEmail).trimmed();
-        if (email.isEmpty())
-            continue;
-        // Na pausa entre conexões: segue para a próxima conta. Não dorme aqui: com a
-        // trava segura, dormir pararia os processos; o distribuidor é quem espera.
-        if (contaEmPausa(email))
-            continue;
-        gLastIndex = i + 1;
-        bool ok[6];
-        const int maxHora = lerInt(d.getLineValue(i, kMaxHora), &ok[0]);
-        const int maxDia = lerInt(d.getLineValue(i, kMaxDia), &ok[1]);
-        int qtdHora = lerInt(d.getLineValue(i, kQtdHora), &ok[2]);
-        int qtdDia = lerInt(d.getLineValue(i, kQtdDia), &ok[3]);
-        int horaAtual = lerInt(d.getLineValue(i, kHoraAtual), &ok[4]);
-        int diaAtual = lerInt(d.getLineValue(i, kDiaAtual), &ok[5]);
-        // Um registro estragado não tranca as outras contas: fica de fora desta volta.
-        if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
-            continue;
-
-        if (diaAtual != dia) {
-            qtdHora = 0;
-            qtdDia = 0;
-            horaAtual = janela;
-            diaAtual = dia;
-        } else if (horaAtual != janela) {
-            qtdHora = 0;
-            horaAtual = janela;
-        }
-
-        // 0 é sem limite, como o diálogo de contas promete.
-        const bool cabeDia = maxDia == 0 || maxDia >= qtdDia + qtdEmails;
-        const bool cabeHora = maxHora == 0 || maxHora >= qtdHora + qtdEmails;
-        if (!cabeDia || !cabeHora)
-            continue; // as viradas só são gravadas junto com uma escolha
-
-        d.editLine(i, kQtdHora, QString::number(qtdHora + qtdEmails));
-        d.editLine(i, kQtdDia, QString::number(qtdDia + qtdEmails));
-        d.editLine(i, kHoraAtual, QString::number(horaAtual));
-        d.editLine(i, kDiaAtual, QString::number(diaAtual));
-
-        const QString prefixo = email + QLatin1Char('=');
-        const QString entrada = prefixo + dh.toString(Qt::ISODateWithMs);
-        auto it = std::find_if(gListaPausa.begin(), gListaPausa.end(),
-                               [&](const QString& e) { return e.startsWith(prefixo); });
-        if (it != gListaPausa.end())
-            *it = entrada;
-        else
-            gListaPausa.append(entrada);
-        return email;
-    }
-    return {};
-}
-
-void ControladorCaixaSaida::devolverConta(const QString& conta, int qtdEmails) {
-    const int i = gContasAtivas.findLine(kEmail, conta, true);
-    if (i < 0)
+void ControladorCaixaSaida::devolverConta(const ReservaConta& reserva) {
+    if (!reserva.valida() || reserva.qtd <= 0)
         return;
-    bool okH = false;
-    bool okD = false;
-    const int qtdHora = lerInt(gContasAtivas.getLineValue(i, kQtdHora), &okH);
-    const int qtdDia = lerInt(gContasAtivas.getLineValue(i, kQtdDia), &okD);
-    if (okH)
-        gContasAtivas.editLine(i, kQtdHora, QString::number(std::max(0, qtdHora - qtdEmails)));
-    if (okD)
-        gContasAtivas.editLine(i, kQtdDia, QString::number(std::max(0, qtdDia - qtdEmails)));
+    {
+        QMutexLocker l(&gTrava);
+        gRodizio.devolver(reserva);
+        gContasMudaram = true;
+    }
+    estadoMudou();
 }
 
-bool ControladorCaixaSaida::contaEmPausa(const QString& conta) {
-    gPausaEmSegundos = false;
-    if (gPausaSegundos == 0)
-        return false;
-    const QString prefixo = conta + QLatin1Char('=');
-    for (const QString& e : std::as_const(gListaPausa)) {
-        if (!e.startsWith(prefixo))
-            continue;
-        const QDateTime ultima = QDateTime::fromString(e.mid(prefixo.size()), Qt::ISODateWithMs);
-        if (!ultima.isValid())
-            return false;
-        if (ultima.secsTo(agora()) <= gPausaSegundos) {
-            gPausaEmSegundos = true;
-            return true;
-        }
-        return false;
+QDateTime ControladorCaixaSaida::afastarConta(const QString& conta, MotivoAfastamento motivo,
+                                              const QString& resposta, bool* novo) {
+    QDateTime ate;
+    bool primeiro = false;
+    {
+        QMutexLocker l(&gTrava);
+        primeiro = !gRodizio.afastada(conta);
+        ate = gRodizio.afastar(conta, motivo, resposta);
+        gContasMudaram = true;
+        // O distribuidor procura outra conta na hora para o arquivo que voltou.
+        gRelistar = true;
+        gNovidade = true;
+        gAcordarApoio.wakeAll();
     }
-    return false;
+    if (novo)
+        *novo = primeiro;
+    estadoMudou();
+    return ate;
+}
+
+void ControladorCaixaSaida::readmitirConta(const QString& conta) {
+    {
+        QMutexLocker l(&gTrava);
+        // Quase sempre não há nada a readmitir: a linha só muda quando havia.
+        if (!gRodizio.afastada(conta))
+            return;
+        gRodizio.readmitir(conta);
+        gContasMudaram = true;
+    }
+    estadoMudou();
 }
 
 // -------------------------------------------------------------- arquivos pegos
@@ -575,9 +522,92 @@ int ControladorCaixaSaida::qtdReservados() const {
     return int(gListaFiles.size());
 }
 
-void ControladorCaixaSaida::liberar(const QString& arquivo) {
+void ControladorCaixaSaida::liberarArquivo(const QString& arquivo) {
     QMutexLocker l(&gTrava);
-    gListaFiles.remove(arquivo);
+    if (gListaFiles.remove(arquivo)) {
+        // O distribuidor já passou por ele na fila: vai numa lista à parte, servida
+        // primeiro, sem listar a pasta de novo.
+        gDevolvidos << arquivo;
+        gNovidade = true;
+        gAcordarApoio.wakeAll();
+    }
+}
+
+void ControladorCaixaSaida::arquivoSaiu(const QString& arquivo) {
+    Q_UNUSED(arquivo)
+    // A contagem de espera vem da pasta: a vigia dela também avisa, isto só adianta.
+    novoArquivo();
+}
+
+// ------------------------------------------------------------------- relatos
+
+void ControladorCaixaSaida::relatar(const RelatoEnvio& relato) {
+    bool pedir = false;
+    {
+        QMutexLocker l(&gTravaRelatos);
+        gRelatos.append(relato);
+        if (gRelatos.size() >= gPeriodos.relatosMaximo && !gGravacaoPedida) {
+            gGravacaoPedida = true;
+            pedir = true;
+        }
+    }
+    if (relato.erro) {
+        QMutexLocker l(&gTrava);
+        ++gErros;
+    }
+    if (pedir)
+        QMetaObject::invokeMethod(this, &ControladorCaixaSaida::gravarRelatos,
+                                  Qt::QueuedConnection);
+}
+
+void ControladorCaixaSaida::gravarRelatos() {
+    QList<RelatoEnvio> lote;
+    {
+        QMutexLocker l(&gTravaRelatos);
+        lote.swap(gRelatos);
+        gGravacaoPedida = false;
+    }
+    if (lote.isEmpty())
+        return;
+    const QString hora = agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ");
+    QStringList envios;
+    QStringList erros;
+    QList<LinhaLog> log;
+    QList<RegistroEntregues::Entrega> entregas;
+    QStringList errosEnvio;
+    for (const RelatoEnvio& r : std::as_const(lote)) {
+        (r.erro ? erros : envios) << hora + r.linha;
+        if (r.temLog)
+            log << r.log;
+        if (r.temEntrega)
+            entregas << r.entrega;
+        errosEnvio << r.errosEnvio;
+    }
+    if (!envios.isEmpty()) {
+        gModeloEnvios.acrescentar(envios);
+        emit enviosAdicionados(envios, gModeloEnvios.total());
+    }
+    if (!erros.isEmpty()) {
+        gModeloErros.acrescentar(erros);
+        emit errosAdicionados(erros, gModeloErros.total());
+    }
+    if (gRegistro) {
+        try {
+            // Um log que falhou não marca as entregas: a próxima partida as grava.
+            if (!log.isEmpty() && gRegistro->registrarLog(log))
+                gEntregues.marcarNoLog(entregas);
+            if (!errosEnvio.isEmpty() && ConfigOutbox::lerSaveErrors())
+                gRegistro->registrarErrosEnvio(errosEnvio);
+        } catch (...) {
+            // O banco que falhou não pode derrubar a caixa de saída.
+        }
+    } else {
+        gEntregues.marcarNoLog(entregas);
+    }
+    if (gEntregues.tamanho() > RegistroEntregues::kCompactarAcimaDe)
+        gEntregues.compactar(Pasta::caixaSaida());
+    if (!erros.isEmpty())
+        emit agendaMudou();
 }
 
 // ------------------------------------------------------------------- processos
@@ -607,8 +637,6 @@ void ControladorCaixaSaida::processoDeletar(int qtd) {
         // O distribuidor não entrega nada a quem tem o pedido de parada; o arquivo que o
         // processo já tem ele termina antes de parar.
         th->fechar();
-        // Esperando com a fila de eventos andando: o processo pode estar pedindo à linha
-        // da interface que grave o log dele.
         const int fatia = std::clamp(gPeriodos.fecharProcessoMs, 1, 20);
         while (!th->wait(QDeadlineTimer(fatia)))
             QCoreApplication::processEvents();
@@ -709,19 +737,15 @@ void ControladorCaixaSaida::processoLivre() {
 
 // --------------------------------------------------------------- pausa e prioridade
 
-void ControladorCaixaSaida::guardarEstado(bool pausadoAgora) {
-    if (gNegConfig.gNegFileData.gFileDatapath.isEmpty())
-        CatalogoOutbox::abrir(gNegConfig);
-    gNegConfig.setConfigById(QStringLiteral("2"), CatalogoOutbox::textoEstado(pausadoAgora));
-}
-
 void ControladorCaixaSaida::pausar(bool aPausa) {
     {
         QMutexLocker l(&gTrava);
         gPausado = aPausa;
         gPausaMostrada = -1;
     }
-    guardarEstado(aPausa);
+    if (gNegConfig.gNegFileData.gFileDatapath.isEmpty())
+        CatalogoOutbox::abrir(gNegConfig);
+    gNegConfig.setConfigById(QStringLiteral("2"), CatalogoOutbox::textoEstado(aPausa));
     setConfigs();
 }
 
@@ -773,29 +797,36 @@ QString ControladorCaixaSaida::prioridade() const {
 // ------------------------------------------------------------------------ situação
 
 void ControladorCaixaSaida::updateStatus() {
-    int qtdTotal = 0;
-    int qtdMsg = 0;
-    QStringList projetos;
+    // A contagem de espera sai da pasta, sempre do mesmo jeito: as mensagens que ainda
+    // vão sair, também as que estão nas mãos de um processo e as que esperam nova
+    // tentativa; não as que já tiveram fim e ficaram presas na pasta.
+    QStringList nomes;
     try {
-        negEmail->getOutboxStatus(qtdTotal, qtdMsg, projetos);
+        for (const QString& a : CLNegEmail::arquivosCaixaSaida()) {
+            const QString nome = QFileInfo(a).fileName();
+            if (!gEntregues.jaConcluido(nome))
+                nomes << nome;
+        }
     } catch (...) {
         return;
     }
+    int qtdMsg = 0;
+    QStringList projetos;
+    CLNegEmail::resumirCampanhas(nomes, qtdMsg, projetos);
     int contas = 0;
     {
         QMutexLocker l(&gTrava);
-        // Os arquivos nas mãos de um processo ainda vão descontar um da espera quando
-        // terminarem: contam junto, senão a espera chegaria a zero antes da hora.
-        int emMaos = 0;
-        for (const Processo& p : gListaProcessos)
-            if (!p.th->gFileName.isEmpty())
-                ++emMaos;
-        gQtdAguardandoAtual = qtdTotal + emMaos;
-        contas = int(linhasDosRegistros().size());
+        gQtdAguardandoAtual = int(nomes.size());
+        contas = gRodizio.qtdContas();
         gNovidade = true;
         gAcordarApoio.wakeAll();
     }
-    emit statusCaixa(qtdTotal, qtdMsg, projetos, contas);
+    emit statusCaixa(int(nomes.size()), qtdMsg, projetos, contas);
+}
+
+int ControladorCaixaSaida::qtdAguardando() const {
+    QMutexLocker l(&gTrava);
+    return gQtdAguardandoAtual;
 }
 
 QString ControladorCaixaSaida::statusTexto() const {
@@ -810,12 +841,12 @@ bool ControladorCaixaSaida::enviando() const {
 
 bool ControladorCaixaSaida::pausaEmSegundos() const {
     QMutexLocker l(&gTrava);
-    return gPausaEmSegundos;
+    return gRodizio.pausaEmSegundos();
 }
 
 int ControladorCaixaSaida::minuto() const {
     QMutexLocker l(&gTrava);
-    return gMinuto;
+    return gRodizio.minuto();
 }
 
 void ControladorCaixaSaida::setJanelaVisivel(bool visivel) {
@@ -854,8 +885,8 @@ void ControladorCaixaSaida::mostrarBlink(bool ligado) {
 }
 
 void ControladorCaixaSaida::anotarEnvioLigado() {
-    // Um ciclo novo: a vigia e a gravação por minuto voltam (a limpeza de memória pode
-    // tê-las desligado no ciclo anterior).
+    // Um ciclo novo: a vigia e o temporizador de um minuto voltam (a limpeza de memória
+    // pode tê-los desligado no ciclo anterior).
     naLinhaDaCaixa([this] {
         if (!tmTravamentoCheck.isActive())
             tmTravamentoCheck.start();
@@ -880,25 +911,26 @@ void ControladorCaixaSaida::pararTimer60() {
 // ------------------------------------------------------------------ Envios e Erros
 
 void ControladorCaixaSaida::logEnvioAdd(const QString& mensagem) {
-    ++gQtdEnvios;
-    emit envioAdicionado(
-        agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") + mensagem, gQtdEnvios);
+    const QStringList linha{agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
+                            mensagem};
+    gModeloEnvios.acrescentar(linha);
+    emit enviosAdicionados(linha, gModeloEnvios.total());
 }
 
 void ControladorCaixaSaida::logErroAdd(const QString& mensagem) {
-    ++gQtdErrosLista;
-    emit erroAdicionado(agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
-                            mensagem,
-                        gQtdErrosLista);
+    const QStringList linha{agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
+                            mensagem};
+    gModeloErros.acrescentar(linha);
+    emit errosAdicionados(linha, gModeloErros.total());
 }
 
 void ControladorCaixaSaida::zerarLogEnvios() {
-    gQtdEnvios = 0;
+    gModeloEnvios.zerar();
     emit enviosZerados();
 }
 
 void ControladorCaixaSaida::zerarLogErros() {
-    gQtdErrosLista = 0;
+    gModeloErros.zerar();
     emit errosZerados();
 }
 
@@ -931,13 +963,212 @@ void ControladorCaixaSaida::pastaMudou() {
     novoArquivo();
 }
 
+// ---------------------------------------------------------------- distribuidor
+
+ControladorCaixaSaida::Volta ControladorCaixaSaida::comecarVolta() {
+    Volta v;
+    QMutexLocker l(&gTrava);
+    v.parar = gParar;
+    v.pausado = gPausado;
+    v.mostrarPausa = gPausaMostrada != int(gPausado);
+    gPausaMostrada = int(gPausado);
+    if (v.parar || v.pausado)
+        return v;
+    for (const Processo& p : gListaProcessos)
+        if (p.th->gFileName.isEmpty() && !p.th->gFechar)
+            v.livres << p.th.get();
+    v.prioridade = gIdPrioridade;
+    v.relistar = gRelistar;
+    gRelistar = false;
+    v.geracaoPasta = gGeracaoPasta;
+    v.devolvidos.swap(gDevolvidos);
+    return v;
+}
+
+void ControladorCaixaSaida::acordarParaParar() {
+    QMutexLocker l(&gTrava);
+    gParar = true;
+    gAcordarApoio.wakeAll();
+}
+
+void ControladorCaixaSaida::soltar(const QString& arquivo) {
+    QMutexLocker l(&gTrava);
+    gListaFiles.remove(arquivo);
+}
+
+bool ControladorCaixaSaida::esperarNovidade(int ms) {
+    QMutexLocker l(&gTrava);
+    if (gParar)
+        return false;
+    // Uma novidade que chegou enquanto a volta trabalhava não se perde: com ela
+    // marcada, nem dorme.
+    if (!gNovidade && ms > 0)
+        esperarCondicao(gAcordarApoio, gTrava, QDeadlineTimer(ms));
+    gNovidade = false;
+    return !gParar;
+}
+
+ReservaConta ControladorCaixaSaida::escolherConta(int qtd) {
+    ReservaConta r;
+    {
+        QMutexLocker l(&gTrava);
+        r = gRodizio.escolher(qtd);
+        if (r.valida())
+            gContasMudaram = true;
+    }
+    if (r.valida())
+        estadoMudou();
+    return r;
+}
+
+bool ControladorCaixaSaida::cabeEmAlguma(int qtd) const {
+    QMutexLocker l(&gTrava);
+    return gRodizio.cabeEmAlguma(qtd);
+}
+
+bool ControladorCaixaSaida::arquivoPronto(const QString& arquivo) {
+    const QString nome = QFileInfo(arquivo).fileName();
+    return !gEntregues.jaConcluido(nome) && gAgenda.pronto(nome, agora());
+}
+
+void ControladorCaixaSaida::avisarNaoCabe(const QString& arquivo, int qtd) {
+    const QString nome = QFileInfo(arquivo).fileName();
+    {
+        QMutexLocker l(&gTrava);
+        if (gNaoCabem.value(nome, -1) == qtd)
+            return;
+        gNaoCabem.insert(nome, qtd);
+    }
+    RelatoEnvio r;
+    r.erro = true;
+    r.linha = QStringLiteral("A mensagem \"%1\" tem %2 destinatários, mais do que o máximo por "
+                             "hora ou por dia de qualquer conta ativa: ela fica na caixa de saída "
+                             "até uma conta poder levá-la (aumente o máximo de uma conta em "
+                             "\"Contas de envio\"). As outras mensagens seguem.")
+                  .arg(nome)
+                  .arg(qtd);
+    r.temLog = true;
+    r.log = {ThEmail::kCodigoErro, agora(), qtd, nome, r.linha};
+    relatar(r);
+}
+
+bool ControladorCaixaSaida::entregarAoProcesso(ThEmail* th, const QString& arquivo,
+                                               const ReservaConta& reserva) {
+    bool mudouStatus = false;
+    bool mudouBlink = false;
+    bool ligouEnvio = false;
+    {
+        QMutexLocker l(&gTrava);
+        // O processo pode ter sido tirado do conjunto enquanto a conta era escolhida.
+        const bool existe =
+            std::any_of(gListaProcessos.begin(), gListaProcessos.end(),
+                        [th](const Processo& p) { return p.th.get() == th; });
+        if (!existe || !th->gFileName.isEmpty() || th->gFechar)
+            return false;
+        mudouStatus = mudarStatus(kStatusEnviando);
+        mudouBlink = mudarBlink(false);
+        if (!gEnviando) {
+            gErros = 0;
+            ligouEnvio = true;
+        }
+        gEnviando = true;
+        th->gConta = reserva.email;
+        th->gReserva = reserva;
+        th->gFileName = arquivo;
+        th->gLastStatus = QStringLiteral("Mensagem obtida!");
+        // Ainda com a trava: solto dela, o processo poderia terminar e ser apagado antes
+        // de ser acordado.
+        th->acordar();
+    }
+    if (mudouStatus) {
+        mostrarStatus(kStatusEnviando);
+        naLinhaDaCaixa([this] { emit ajudaVisivel(false); });
+    }
+    if (mudouBlink)
+        mostrarBlink(false);
+    if (ligouEnvio)
+        anotarEnvioLigado();
+    return true;
+}
+
+int ControladorCaixaSaida::semConta() {
+    bool mudouStatus = false;
+    bool mudouBlink = false;
+    QDateTime proxima;
+    {
+        QMutexLocker l(&gTrava);
+        mudouStatus = mudarStatus(kStatusAguardando);
+        mudouBlink = mudarBlink(true);
+        proxima = gRodizio.proximaMudanca();
+    }
+    if (mudouStatus) {
+        mostrarStatus(kStatusAguardando);
+        naLinhaDaCaixa([this] { emit ajudaVisivel(true); });
+    }
+    if (mudouBlink)
+        mostrarBlink(true);
+    int espera = gPeriodos.apoioSemContaMs;
+    if (proxima.isValid())
+        espera = int(std::clamp<qint64>(agora().msecsTo(proxima) + 1, 1, espera));
+    return espera;
+}
+
+void ControladorCaixaSaida::soTentativasMarcadas(const QDateTime& proxima) {
+    const QString texto =
+        kStatusTentativas.arg(proxima.isValid() ? quandoCurto(proxima, agora()) : QString());
+    bool mudou = false;
+    {
+        QMutexLocker l(&gTrava);
+        mudou = mudarStatus(texto);
+    }
+    if (mudou)
+        mostrarStatus(texto);
+}
+
+void ControladorCaixaSaida::fimDaVolta() {
+    bool limpar = false;
+    bool reiniciar = false;
+    QString novoStatus;
+    {
+        QMutexLocker l(&gTrava);
+        // Todas as contas esperando o próximo ciclo: é a hora de limpar a memória
+        // (com a opção ligada), mas não quando é só a pausa entre conexões.
+        if (gEnviando && gStatus.contains(QLatin1String("Aguardando disponibilidade")) &&
+            gEvitarTravamentos && !gRodizio.pausaEmSegundos()) {
+            gEnviando = false;
+            limpar = true;
+        }
+        if (gQtdAguardandoAtual == 0 && !gListaFiles.isEmpty()) {
+            if (mudarStatus(kStatusSemMensagens))
+                novoStatus = kStatusSemMensagens;
+            reiniciar = gEnviando && gErros > 0;
+        } else if (gQtdAguardandoAtual == 0) {
+            if (mudarStatus(kStatusNadaParaEnviar))
+                novoStatus = kStatusNadaParaEnviar;
+        }
+    }
+    if (!novoStatus.isEmpty())
+        mostrarStatus(novoStatus);
+    if (limpar)
+        ligarLimpezaMemoria();
+    if (reiniciar)
+        naLinhaDaCaixa([this] {
+            if (!tmRestart.isActive())
+                tmRestart.start();
+        });
+}
+
 // --------------------------------------------------------------- temporizadores
 
 void ControladorCaixaSaida::Timer1Timer() {
     bool piscar = false;
+    bool contas = false;
+    int qtd = 0;
     {
         QMutexLocker l(&gTrava);
         piscar = gBlinkAguardando;
+        contas = gContasMudaram;
+        qtd = gQtdAguardandoAtual;
     }
     if (piscar) {
         gCorVermelha = !gCorVermelha;
@@ -950,11 +1181,10 @@ void ControladorCaixaSaida::Timer1Timer() {
             emit processosMudaram(linhas);
         }
     }
-    int qtd = 0;
-    {
-        QMutexLocker l(&gTrava);
-        qtd = gQtdAguardandoAtual;
-    }
+    // A grade de contas muda a cada mensagem; a tela acompanha no ritmo do relógio, não
+    // no do envio.
+    if (contas)
+        emitirContas();
     const bool mudou = qtd != gLastQtd;
     if (mudou)
         gLastQtd = qtd;
@@ -964,14 +1194,23 @@ void ControladorCaixaSaida::Timer1Timer() {
 void ControladorCaixaSaida::timer60Timer() {
     if (!gIniciado)
         return;
-    salvarContasStatus();
+    // Os contadores já vão ao disco a cada mudança; a cada minuto a agenda também é
+    // conferida (uma conta em espera que voltou aparece na grade).
+    gravarEstado();
     if (CatalogoOutbox::quantidadeProcessosValida(gMaximoProcessos))
         gNegConfig.setConfigById(QStringLiteral("1"), gMaximoProcessos.trimmed());
     processosIniciar();
     updateStatus();
+    {
+        QMutexLocker l(&gTrava);
+        gContasMudaram = true;
+    }
+    emit agendaMudou();
 }
 
 void ControladorCaixaSaida::tmRestartTimer() {
+    // Rede de segurança: um arquivo pego que nenhum processo tem (o processo que o tinha
+    // já o devolveu ou terminou) volta a ser oferecido.
     {
         QMutexLocker l(&gTrava);
         const bool algumOcupado =
@@ -980,7 +1219,6 @@ void ControladorCaixaSaida::tmRestartTimer() {
         if (algumOcupado)
             return;
         if (!gListaFiles.isEmpty()) {
-            // Os arquivos que ficaram (autenticação, conexão) voltam a ser oferecidos.
             gListaFiles.clear();
             gRelistar = true;
             gNovidade = true;
@@ -997,7 +1235,7 @@ void ControladorCaixaSaida::tmTravamentoCheckTimer() {
     {
         QMutexLocker l(&gTrava);
         qtd = gQtdAguardandoAtual;
-        parado = qtd == gQtdAguardando && qtd != 0 && gEnviando && !gPausaEmSegundos;
+        parado = qtd == gQtdAguardando && qtd != 0 && gEnviando && !gRodizio.pausaEmSegundos();
     }
     if (parado) {
         tmTravamentoCheck.stop();

@@ -7,35 +7,38 @@
 // O que mora aqui:
 //   - a lista de arquivos pegos (gListaFiles), o conjunto de 1 a 30 processos de envio
 //     (gListaProcessos) e o distribuidor (gApoio, ThApoioEmail);
-//   - os contadores por conta em "contas-status.txt" (gContasAtivas), o rodízio de contas
-//     (getContaEnvio), a janela horária que vira no minuto gMinuto, a virada do dia e a
-//     pausa entre conexões na mesma conta (gListaPausa);
+//   - as contas (RodizioContas): contadores em "contas-status.txt", rodízio, limites,
+//     pausa entre conexões e contas postas em espera depois de uma recusa;
+//   - o registro das mensagens aceitas (RegistroEntregues) e a agenda de novas
+//     tentativas (AgendaTentativas), que sobrevivem a reinícios;
 //   - pausa e retomada (configuração 2 do catálogo, que sobrevive a reinícios),
-//     prioridade por código de projeto, vigia anti-travamento e os temporizadores.
+//     prioridade por código de projeto, vigia anti-travamento e os temporizadores;
+//   - os relatos dos processos, gravados em lotes na linha da interface (listas
+//     "Envios" e "Erros", log de atividades, lista "erros de envio").
 //
 // Trava: uma só (trava()), que guarda a lista de arquivos pegos, a lista de processos e
-// os campos de cada processo (arquivo, conta, situação), os contadores das contas, a
-// lista de pausa, a prioridade, as marcas de envio e de pausa e as contagens de erros e
-// de espera. Nenhuma linha em segundo plano segura a trava enquanto espera a linha da
-// interface, e nenhuma outra trava é tomada com ela segura.
+// os campos de cada processo (arquivo, reserva, situação), as contas, a prioridade, as
+// marcas de envio e de pausa e a contagem de espera. Nenhuma linha em segundo plano
+// segura a trava enquanto espera a linha da interface, e nenhuma outra trava é tomada
+// com ela segura (o registro de entregas, a agenda e a fila de relatos têm as suas).
 //
 // Linhas de execução: os métodos são da linha da interface, menos os marcados "qualquer
-// linha". Os sinais saem sempre na linha da interface ou, quando o distribuidor os
-// emite, chegam a ela pela fila de eventos (conecte com um objeto de contexto da
-// janela). A janela nunca precisa da trava: tudo o que ela mostra vem nos sinais ou em
-// leitores que tomam a trava sozinhos.
+// linha". Os sinais saem sempre na linha da interface. A janela nunca precisa da trava.
 //
 // Máximo 0 numa conta (por hora ou por dia) quer dizer sem limite, como diz o diálogo
 // de contas ("0 = ilimitado"); textoMaximo() dá o texto para a grade.
 
 #include "records/NegConfig.h"
-#include "records/NegFileData.h"
+#include "sending/AgendaTentativas.h"
 #include "sending/ControladorEnvio.h"
+#include "sending/ModeloLinhasRecentes.h"
+#include "sending/RegistroEntregues.h"
 #include "sending/ReservaArquivos.h"
+#include "sending/RodizioContas.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
-#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -58,9 +61,9 @@ class ThEmail;
 // encurtam; o programa usa os valores daqui.
 struct PeriodosCaixaSaida {
     int iniciarMs = 10000;    // tmIniciar: partida atrasada (uma vez)
-    int exibicaoMs = 500;     // Timer1: lista de processos, piscar, updateQtd
-    int minutoMs = 60000;     // timer60: grava contadores, reaplica processos
-    int restartMs = 2000;     // tmRestart: libera arquivos pegos depois de erros
+    int exibicaoMs = 500;     // Timer1: lista de processos, grade de contas, piscar, updateQtd
+    int minutoMs = 60000;     // timer60: reaplica processos, confere contas
+    int restartMs = 2000;     // tmRestart: libera arquivos pegos esquecidos
     int travamentoMs = 15000; // tmTravamentoCheck: vigia anti-travamento
     // Esperas mais longas do distribuidor; ele acorda antes quando um processo fica livre,
     // chega arquivo novo ou algo muda (pausa, prioridade, contas).
@@ -78,25 +81,18 @@ struct PeriodosCaixaSaida {
     int pastaMudouMs = 1000;
     // Apagar "outbox-temp-config.txt" depois de aplicado.
     int apagarRecadoMs = 1000;
+    // Relatos dos processos: gravados de tanto em tanto, ou antes quando juntam muitos.
+    int relatosMs = 200;
+    int relatosMaximo = 100;
+    // contas-status.txt e a agenda de tentativas: no máximo uma gravação neste intervalo.
+    int gravarEstadoMs = 1000;
 };
-
-// Uma linha da grade de contas ("Conta", "Máx. hora", "Máx. dia", "Enviados (hora)",
-// "Enviados (dia)"), na ordem dos registros de contas-status.txt.
-struct LinhaContaStatus {
-    QString email;
-    int maxHora = 0;
-    int maxDia = 0;
-    int qtdHora = 0;
-    int qtdDia = 0;
-    bool operator==(const LinhaContaStatus&) const = default;
-};
-Q_DECLARE_METATYPE(LinhaContaStatus)
 
 class ControladorCaixaSaida : public QObject, public ControladorEnvio, public ReservaArquivos {
     Q_OBJECT
 public:
     // O relógio de tudo o que conta hora (rodízio, janela horária, dia, pausa entre
-    // conexões). Vazio = QDateTime::currentDateTime().
+    // conexões, agenda). Vazio = QDateTime::currentDateTime().
     using Relogio = std::function<QDateTime()>;
 
     // Textos mostrados (exatos).
@@ -107,6 +103,9 @@ public:
         QStringLiteral("Não há mensagens na caixa de saída");
     static inline const QString kStatusNadaParaEnviar =
         QStringLiteral("Não há mensagens para enviar...");
+    // %1: a hora da próxima tentativa.
+    static inline const QString kStatusTentativas =
+        QStringLiteral("Mensagens aguardando nova tentativa (a próxima às %1)");
     static inline const QString kFaixaPausa =
         QStringLiteral("O envio está pausado. Clique aqui para tirar a pausa");
     static inline const QString kBotaoTirarPausa = QStringLiteral("Tirar pausa");
@@ -118,12 +117,14 @@ public:
 
     // Criação: lê config_outbox.txt (loadConfig), cria listas, catálogo e distribuidor
     // (parado) e liga tmIniciar, Timer1, timer60 e tmTravamentoCheck. A partida de verdade
-    // (operacoesIniciais) vem no primeiro tique de tmIniciar. Também preenche o gancho
-    // CLConta::atualizarCaixaSaida (e o limpa no destrutor, se ainda for o seu).
+    // (operacoesIniciais) vem no primeiro tique de tmIniciar.
+    // registro: onde vão o log de atividades e a lista "erros de envio" (nulo: a lugar
+    // nenhum, como nos testes que não olham o log).
     explicit ControladorCaixaSaida(QObject* parent = nullptr,
-                                   const PeriodosCaixaSaida& periodos = {}, Relogio relogio = {});
-    // Para o distribuidor, deixa cada processo terminar o arquivo que tem, para todos e
-    // grava os contadores.
+                                   const PeriodosCaixaSaida& periodos = {}, Relogio relogio = {},
+                                   RegistroCaixaSaida* registro = nullptr);
+    // Para o distribuidor, deixa cada processo terminar o arquivo que tem, para todos,
+    // grava os relatos que faltam e os contadores.
     ~ControladorCaixaSaida() override;
 
     ControladorCaixaSaida(const ControladorCaixaSaida&) = delete;
@@ -131,7 +132,7 @@ public:
 
     const PeriodosCaixaSaida& periodos() const { return gPeriodos; }
     // Qualquer linha.
-    QDateTime agora() const;
+    QDateTime agora() const override;
 
     // ----- temporizadores (públicos para a janela e os testes olharem; não mexa nos
     // períodos: vêm de PeriodosCaixaSaida)
@@ -142,10 +143,10 @@ public:
     QTimer tmTravamentoCheck;
 
     // ----- partida
-    // Primeiro tique de tmIniciar (desliga o temporizador): checkReopen, updateStatus,
-    // contadores (loadContasStatus, setContasEnvio, showContasStatus), catálogo (cria,
-    // abre, setConfigs), processosIniciar, gMinuto, distribuidor, ajustaConfigs.
-    // Chamar de novo não faz nada.
+    // Primeiro tique de tmIniciar (desliga o temporizador): limpa temporários órfãos,
+    // abre o registro de entregas (apaga de novo o que foi aceito e ficou, grava no log o
+    // que uma queda deixou de fora) e a agenda, checkReopen, contadores, catálogo,
+    // processosIniciar, gMinuto, distribuidor, ajustaConfigs. Chamar de novo não faz nada.
     void operacoesIniciais();
     bool iniciado() const { return gIniciado; }
     // "outbox-temp-config.txt": minuto e visibilidade (sinal mostrarJanela); apagado um
@@ -155,19 +156,14 @@ public:
     void ajustaConfigs();
 
     // ----- config_outbox.txt ("Cadastrar erros permanentes na lista de exclusão")
-    // Lê save_errors (sinal saveErrorsMudou) e garante a lista "erros de envio" pelo
-    // gancho garantirListaErrosEnvio. A janela chama de novo quando é mostrada.
+    // Lê save_errors (sinal saveErrorsMudou) e garante a lista "erros de envio". A janela
+    // chama de novo quando é mostrada.
     void loadConfig();
     // A caixa foi marcada ou desmarcada: grava e garante a lista.
     void saveConfig(bool saveErrors);
-    // Devolve o id da lista de exclusão "erros de envio", criando-a se faltar (-1 sem
-    // banco). Preenchido pela aplicação; vazio nos testes.
-    static inline std::function<int()> garantirListaErrosEnvio;
     int gIdErrosBlacklist = -1;
 
     // ----- catálogo config-outbox.txt (só linha da interface)
-    // A grade de configurações da janela mostra este objeto; depois de editar um valor
-    // nela, chame setConfigs().
     NegConfig& catalogo() { return gNegConfig; }
     // Aplica o catálogo: configuração 1 no campo "Máximo de processos", 2 na pausa
     // (faixa e botão), 3 na pausa entre conexões, 4 na caixa "Ativar sistema
@@ -179,17 +175,20 @@ public:
     // ----- contadores por conta (contas-status.txt, na pasta do programa)
     void loadContasStatus();
     // Um registro por conta ativa de contas.txt (cria o que falta, apaga o de conta
-    // desativada, copia os máximos); grava o arquivo.
+    // desativada, copia os máximos; uma conta editada volta na hora se estava em espera).
     void setContasEnvio();
-    // Apaga registros de contas que não existem mais ou estão desativadas, grava e
-    // emite contasMudaram com as linhas da grade.
+    // Apaga registros de contas que não existem mais ou estão desativadas e emite
+    // contasMudaram com as linhas da grade.
     void showContasStatus();
     // Grade vazia (contasMudaram com lista vazia).
     void zeraGridContas();
     // "Zerar dados de envio da conta selecionada".
     void zerarStatus(const QString& contaEmail);
-    // Grava contas-status.txt agora (timer60, fechamento do programa).
+    // Grava contas-status.txt agora (fechamento do programa, testes).
     bool salvarContasStatus();
+    // As contas mudaram em contas.txt (gravar, ativar, desativar, excluir, editar): os
+    // contadores acompanham. Quem grava contas chama (ou liga um sinal aqui).
+    void contasAlteradas();
     // As linhas da grade agora (toma a trava).
     QList<LinhaContaStatus> linhasContas() const;
     // Quantas contas ativas (linhas da grade).
@@ -197,21 +196,11 @@ public:
     // "0" vira "ilimitado"; o resto, o número com separador de milhar.
     static QString textoMaximo(int maximo);
 
-    // Qualquer linha, SEM a trava segura (toma a trava). Uma conta com lugar para
-    // qtdEmails destinatários, em rodízio a partir de gLastIndex, ou vazio. A conta
-    // escolhida já tem qtdEmails somados às contagens da hora e do dia.
-    QString getContaEnvio(int qtdEmails);
-    // Com a trava segura: a conta precisa esperar a pausa entre conexões? Liga
-    // gPausaEmSegundos quando sim.
-    bool contaEmPausa(const QString& conta);
-
     // ----- lista de arquivos pegos (ReservaArquivos), qualquer linha, sem a trava segura
     bool jaPegou(const QString& filename) const override;
     bool reservar(const QString& arquivo) override;
     void liberarTodas() override;
     int qtdReservados() const override;
-    // Devolve um arquivo pego que não chegou a ser entregue a um processo.
-    void liberar(const QString& arquivo);
 
     // ----- processos de envio
     // Cria qtd processos no fim da lista, já rodando.
@@ -224,8 +213,6 @@ public:
     // Desabilita "Aplicar". Chamada de dentro de um ajuste em andamento é refeita no fim.
     void processosIniciar();
     int qtdProcessos() const;
-    // O campo "Máximo de processos" (texto como o usuário digitou). Mudar pelo usuário
-    // habilita "Aplicar" (sinal aplicarHabilitado).
     QString maximoProcessos() const { return gMaximoProcessos; }
     void setMaximoProcessos(const QString& texto);
     // "Aplicar": guarda o campo como configuração 1 e ajusta o conjunto.
@@ -257,16 +244,27 @@ public:
     bool enviando() const;
     bool pausaEmSegundos() const;
     int minuto() const;
+    // A contagem de espera: as mensagens na pasta que ainda vão sair (também as que estão
+    // nas mãos de um processo e as que esperam nova tentativa). A mesma em todo lugar.
+    int qtdAguardando() const;
     // A janela avisa quando aparece/some; a lista de processos só é montada visível.
     void setJanelaVisivel(bool visivel);
 
-    // ----- listas "Envios" e "Erros"
-    // Na linha da interface (os processos chamam através dela e esperam).
-    void logEnvioAdd(const QString& mensagem) override;
-    void logErroAdd(const QString& mensagem) override;
+    // ----- listas "Envios" e "Erros" (as últimas linhas; o histórico é o log)
+    ModeloLinhasRecentes& modeloEnvios() { return gModeloEnvios; }
+    ModeloLinhasRecentes& modeloErros() { return gModeloErros; }
+    // Na linha da interface: uma linha "hh:mm - mensagem" em cada lista.
+    void logEnvioAdd(const QString& mensagem);
+    void logErroAdd(const QString& mensagem);
     // "Zerar log" de cada aba.
     void zerarLogEnvios();
     void zerarLogErros();
+    // Grava já os relatos juntados (o temporizador faz isso sozinho).
+    void gravarRelatos();
+
+    // ----- arquivos que esperam nova tentativa e avisos
+    AgendaTentativas& agenda() override { return gAgenda; }
+    RegistroEntregues& entregues() override { return gEntregues; }
 
     // ----- acordar o distribuidor (qualquer linha)
     // Um arquivo novo chegou à caixa (quem grava vários chama uma vez no fim, ou a cada
@@ -275,20 +273,59 @@ public:
     void acordarApoio();
 
     // ----- limpeza de memória
-    // O distribuidor e a vigia ligam o temporizador de limpeza deste objeto (qualquer
-    // linha). Sem limpador, nada acontece.
     void setLimpadorMemoria(LimpadorMemoria* limpador);
-    // Para LimpadorMemoria::pararTimer60.
     void pararTimer60();
 
-    // ----- ControladorEnvio (os processos de envio usam)
+    // ----- ControladorEnvio (os processos de envio usam; qualquer linha)
     QMutex& trava() override { return gTrava; }
-    int qtdAguardando() const override { return gQtdAguardandoAtual; }
-    void setQtdAguardando(int qtd) override { gQtdAguardandoAtual = qtd; }
-    int qtdErros() const override { return gErros; }
-    void setQtdErros(int qtd) override { gErros = qtd; }
+    void relatar(const RelatoEnvio& relato) override;
+    void devolverConta(const ReservaConta& reserva) override;
+    QDateTime afastarConta(const QString& conta, MotivoAfastamento motivo,
+                           const QString& resposta, bool* novo) override;
+    void readmitirConta(const QString& conta) override;
+    void liberarArquivo(const QString& arquivo) override;
+    void arquivoSaiu(const QString& arquivo) override;
     void reaplicarProcessos() override;
     void processoLivre() override;
+
+    // ----- para o distribuidor (ThApoioEmail), qualquer linha, sem a trava segura
+    struct Volta {
+        bool parar = false;
+        bool pausado = false;
+        bool mostrarPausa = false; // a pausa mudou desde a última vez levada à tela
+        QString prioridade;
+        bool relistar = false;
+        quint64 geracaoPasta = 0;
+        QList<ThEmail*> livres;
+        // Arquivos que os processos devolveram (a conta foi recusada): servidos primeiro.
+        QStringList devolvidos;
+    };
+    Volta comecarVolta();
+    // Pede o fim do distribuidor e o acorda.
+    void acordarParaParar();
+    // Devolve um arquivo que o distribuidor pegou e não entregou, sem pedir nova volta
+    // (o próprio distribuidor é quem decide quando olhar de novo).
+    void soltar(const QString& arquivo);
+    // Espera até ms ou até uma novidade. false quando pediram o fim.
+    bool esperarNovidade(int ms);
+    // Uma conta com lugar para qtd destinatários (reservada), ou inválida.
+    ReservaConta escolherConta(int qtd);
+    // Alguma conta poderia um dia levar um grupo deste tamanho?
+    bool cabeEmAlguma(int qtd) const;
+    // Pode ser entregue agora (não teve fim, não espera nova tentativa)?
+    bool arquivoPronto(const QString& arquivo);
+    // Avisa uma vez (lista "Erros" e log) que o arquivo não cabe em conta nenhuma.
+    void avisarNaoCabe(const QString& arquivo, int qtd);
+    // Dá o arquivo ao processo se ele ainda está no conjunto, livre e sem pedido de
+    // parada. false: ninguém recebeu (quem chamou devolve arquivo e conta).
+    bool entregarAoProcesso(ThEmail* th, const QString& arquivo, const ReservaConta& reserva);
+    // Sem conta com lugar agora: situação "Aguardando...", piscar, ajuda. Devolve por
+    // quanto tempo vale esperar (até uma conta voltar, uma tentativa ou o máximo).
+    int semConta();
+    // Só há mensagens esperando a hora da nova tentativa: a situação diz quando.
+    void soTentativasMarcadas(const QDateTime& proxima);
+    // O fim de uma volta: limpeza de memória, situação de caixa vazia.
+    void fimDaVolta();
 
 signals:
     // Texto de situação (lbStatus).
@@ -305,10 +342,10 @@ signals:
     void botaoPausaHabilitado(bool habilitado);
     // Lista de processos (Timer1, só com a janela visível).
     void processosMudaram(const QStringList& linhas);
-    // Uma linha nova "hh:mm - mensagem" e o total, para a lista e a legenda da aba
-    // ("Envios: N", "Erros: N"). Zerados: total 0, legenda "Envios"/"Erros".
-    void envioAdicionado(const QString& linha, int total);
-    void erroAdicionado(const QString& linha, int total);
+    // Linhas novas nas listas (já com a hora), em lote, e o total desde o último zerar,
+    // para a legenda da aba ("Envios: N", "Erros: N"). Zerados: total 0.
+    void enviosAdicionados(const QStringList& linhas, qint64 total);
+    void errosAdicionados(const QStringList& linhas, qint64 total);
     void enviosZerados();
     void errosZerados();
     // A cada tique de Timer1: a contagem de espera, para o updateQtd da janela
@@ -318,8 +355,10 @@ signals:
     // updateStatus: lbQtdTotal, lbQtdMsg, a lista de projetos, lbContasAtivas;
     // "Priorizar a mensagem selecionada" habilitado quando qtdMsg > 0.
     void statusCaixa(int qtdTotal, int qtdMsg, const QStringList& projetos, int contasAtivas);
-    // A grade de contas (também a cada conta escolhida pelo distribuidor).
+    // A grade de contas (no máximo a cada tique de Timer1 durante o envio).
     void contasMudaram(const QList<LinhaContaStatus>& linhas);
+    // A agenda de novas tentativas mudou (a janela lê agenda().itens()).
+    void agendaMudou();
     // O catálogo foi aplicado ou mudou: a grade de configurações se redesenha.
     void catalogoMudou();
     void maximoProcessosMudou(const QString& texto);
@@ -335,21 +374,14 @@ signals:
     void qtdProcessosMudou(int qtd);
 
 private:
-    friend class ThApoioEmail;
-
     struct Processo {
         QString nome;
         std::unique_ptr<ThEmail> th;
     };
 
-    // Com a trava segura.
-    QString getContaEnvioTravado(int qtdEmails);
-    // Desfaz a conta de uma escolha cujo arquivo não chegou a ser entregue.
-    void devolverConta(const QString& conta, int qtdEmails);
     QList<LinhaContaStatus> linhasDosRegistros() const;
     // Com a trava segura: guardam o texto de situação e o piscar; true quando mudou. Quem
-    // chamou leva a mudança à tela depois de soltar a trava (mostrarStatus, mostrarBlink):
-    // com a trava segura não se posta nada.
+    // chamou leva a mudança à tela depois de soltar a trava (mostrarStatus, mostrarBlink).
     bool mudarStatus(const QString& texto);
     bool mudarBlink(bool ligado);
     // Sem a trava segura.
@@ -360,19 +392,22 @@ private:
     // Sem a trava segura. Roda a ação na linha do controlador: direto quando já está
     // nela, senão pela fila (os sinais nunca saem de outra linha).
     void naLinhaDaCaixa(std::function<void()> acao);
+    // Qualquer linha: algo que precisa ir ao disco mudou (contadores, agenda).
+    void estadoMudou();
+    void gravarEstado();
     void emitirContas();
+    void abrirRegistros();
     void tmIniciarTimer();
     void Timer1Timer();
     void timer60Timer();
     void tmRestartTimer();
     void tmTravamentoCheckTimer();
     void pastaMudou();
-    void aplicarPausaNaTela(bool pausado);
-    void guardarEstado(bool pausado);
     void pararTudo();
 
     PeriodosCaixaSaida gPeriodos;
     Relogio gRelogio;
+    RegistroCaixaSaida* gRegistro = nullptr;
     mutable QMutex gTrava;
     // O distribuidor dorme aqui (com gTrava) e é acordado por novidades.
     QWaitCondition gAcordarApoio;
@@ -381,20 +416,15 @@ private:
     // Campos guardados pela trava.
     QSet<QString> gListaFiles;
     std::vector<Processo> gListaProcessos;
-    NegFileData gContasAtivas;
-    QStringList gListaPausa; // "endereço=data-hora"
-    int gLastIndex = 0;
-    int gMinuto = 0;
+    RodizioContas gRodizio;
+    bool gContasMudaram = false; // a grade precisa ser redesenhada
     bool gPausado = false;
-    bool gPausaEmSegundos = false;
     bool gEnviando = false;
     int gErros = 0;
     QString gIdPrioridade;
     bool gBlinkAguardando = false;
     int gQtdAguardandoAtual = 0;
     QString gStatus;
-    bool gAjudaVisivel = false;
-    int gPausaSegundos = 0;
     bool gEvitarTravamentos = false;
     int gPausaMostrada = -1; // -1 nada mostrado ainda; 0/1 última pausa levada à tela
     bool gParar = false;
@@ -403,6 +433,18 @@ private:
     // Arquivos voltaram a ficar livres ou a prioridade mudou: relistar já.
     bool gRelistar = false;
     int gContadorProcessos = 0;
+    // Arquivos que não cabem em conta nenhuma, já avisados (nome -> destinatários).
+    QHash<QString, int> gNaoCabem;
+    // Devolvidos pelos processos desde a última volta.
+    QStringList gDevolvidos;
+
+    // Com trava própria.
+    RegistroEntregues gEntregues;
+    AgendaTentativas gAgenda;
+    QMutex gTravaRelatos;
+    QList<RelatoEnvio> gRelatos;
+    bool gGravacaoPedida = false;
+    std::atomic<bool> gEstadoSujo{false};
 
     // Só da linha da interface.
     std::unique_ptr<ThApoioEmail> gApoio;
@@ -410,7 +452,12 @@ private:
     std::unique_ptr<CLNegEmail> negEmail;
     QFileSystemWatcher* gVigiaPasta = nullptr;
     QTimer gTmPastaMudou;
+    QTimer gTmRelatos;
+    QTimer gTmGravarEstado;
+    QElapsedTimer gDesdeGravacao;
     std::atomic<LimpadorMemoria*> gLimpador{nullptr};
+    ModeloLinhasRecentes gModeloEnvios;
+    ModeloLinhasRecentes gModeloErros;
     QString gMaximoProcessos = QStringLiteral("1");
     QString gLegendaPrioridade;
     int gQtdAguardando = -1; // gQtdAguardando do vigia anti-travamento
@@ -423,8 +470,5 @@ private:
     // eles pode criar processos novos.
     bool gEncerrando = false;
     bool gReajustar = false;
-    int gQtdEnvios = 0;
-    int gQtdErrosLista = 0;
     QStringList gUltimasLinhasProcessos;
-    std::function<void()> gGanchoContas;
 };

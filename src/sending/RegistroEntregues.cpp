@@ -100,7 +100,7 @@ bool RegistroEntregues::acrescentar(const QString& linha) {
     return gArquivo.write(bytes) == bytes.size();
 }
 
-bool RegistroEntregues::registrarAceito(const Entrega& e) {
+bool RegistroEntregues::registrarConclusao(const Entrega& e) {
     QMutexLocker l(&gTrava);
     gEntregas.insert(e.arquivo, Estado{e, false});
     return acrescentar(linhaAceita(e));
@@ -113,15 +113,18 @@ void RegistroEntregues::marcarNoLog(const QList<Entrega>& entregas) {
         auto it = gEntregas.find(e.arquivo);
         if (it == gEntregas.end() || it->noLog)
             continue;
-        it->noLog = true;
         linhas += QStringLiteral("L\t") + campo(e.arquivo) + kTab + dataHora(e.log.data) +
                   QLatin1Char('\n');
+        if (it->apagado)
+            gEntregas.erase(it);
+        else
+            it->noLog = true;
     }
     if (!linhas.isEmpty())
         acrescentar(linhas);
 }
 
-bool RegistroEntregues::jaAceito(const QString& arquivo) const {
+bool RegistroEntregues::jaConcluido(const QString& arquivo) const {
     QMutexLocker l(&gTrava);
     return gEntregas.contains(arquivo);
 }
@@ -145,9 +148,13 @@ QStringList RegistroEntregues::aceitos() const {
 void RegistroEntregues::apagado(const QString& arquivo) {
     QMutexLocker l(&gTrava);
     auto it = gEntregas.find(arquivo);
+    if (it == gEntregas.end())
+        return;
     // Fora do log ainda precisa ser lembrado: a partida grava o que faltar.
-    if (it != gEntregas.end() && it->noLog)
+    if (it->noLog)
         gEntregas.erase(it);
+    else
+        it->apagado = true;
 }
 
 qint64 RegistroEntregues::tamanho() const {

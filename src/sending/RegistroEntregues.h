@@ -14,7 +14,7 @@
 // qualquer outra coisa; por ele:
 //   - um arquivo aceito que não pôde ser apagado (somente leitura, travado por antivírus
 //     ou por um programa de sincronização) nunca é entregue de novo, nem depois de
-//     reiniciar: quem distribui pergunta jaAceito antes de cada entrega, e a partida
+//     reiniciar: quem distribui pergunta jaConcluido antes de cada entrega, e a partida
 //     tenta apagar de novo;
 //   - toda mensagem aceita chega ao log de atividades uma vez: o log é gravado em lotes,
 //     e a partida grava o que uma queda deixou de fora.
@@ -24,8 +24,8 @@
 // perde o que o sistema ainda não levou ao disco.
 //
 // Formato, uma linha por fato, campos separados por tabulação:
-//   A <data-hora ISO com ms> <arquivo> <conta> <qtd> <item> <descrição>   aceita
-//   L <arquivo> <data-hora ISO com ms>                                    já no log
+//   A <data-hora ISO com ms> <arquivo> <conta> <qtd> <item> <descrição> <código do log>
+//   L <arquivo> <data-hora ISO com ms>     a entrada já está no log
 // O arquivo é o nome dentro da caixa de saída, sem a pasta.
 //
 // Todas as funções podem ser chamadas de qualquer linha de execução.
@@ -53,19 +53,22 @@ public:
     // quando o arquivo existe e não pode ser lido ou não pode receber linhas.
     bool abrir();
 
-    // O servidor aceitou. Grava antes de voltar; false quando não conseguiu (o arquivo
-    // fica marcado na memória assim mesmo, e quem chamou avisa no log).
-    bool registrarAceito(const Entrega& e);
+    // O servidor aceitou (log código 8), ou recusou de vez uma mensagem cujo arquivo não
+    // pôde sair da pasta (81): de um jeito ou de outro o arquivo nunca mais é entregue.
+    // Grava antes de voltar; false quando não conseguiu (o arquivo fica marcado na
+    // memória assim mesmo, e quem chamou avisa no log).
+    bool registrarConclusao(const Entrega& e);
     // As entradas destas entregas foram gravadas no log.
     void marcarNoLog(const QList<Entrega>& entregas);
 
-    // O arquivo (nome na caixa de saída) já foi aceito pelo servidor?
-    bool jaAceito(const QString& arquivo) const;
+    // O arquivo (nome na caixa de saída) já teve fim (ver registrarConclusao)?
+    bool jaConcluido(const QString& arquivo) const;
     // Aceitos cuja entrada ainda não foi marcada como gravada no log.
     QList<Entrega> foraDoLog() const;
     // Os nomes aceitos que ainda podem estar na pasta (não se sabe se foram apagados).
     QStringList aceitos() const;
-    // O arquivo foi apagado: não precisa mais ser lembrado (quando já está no log).
+    // O arquivo saiu da pasta: quando a entrega também já estiver no log, não precisa
+    // mais ser lembrada na memória.
     void apagado(const QString& arquivo);
 
     // Reescreve o registro só com o que ainda importa: aceitos fora do log e aceitos cujo
@@ -78,6 +81,7 @@ private:
     struct Estado {
         Entrega entrega;
         bool noLog = false;
+        bool apagado = false; // o arquivo saiu da pasta nesta execução
     };
     static QString linhaAceita(const Entrega& e);
     bool acrescentar(const QString& linha);

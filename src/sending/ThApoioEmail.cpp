@@ -2,18 +2,13 @@
 
 #include "sending/CLNegEmail.h"
 #include "sending/ControladorCaixaSaida.h"
-#include "sending/EsperaCondicao.h"
 #include "sending/ThEmail.h"
 
-#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMetaObject>
-#include <QMutexLocker>
-#include <QSet>
 #include <algorithm>
 
 namespace {
-
-const QString kMensagemObtida = QStringLiteral("Mensagem obtida!");
 
 QString nomeArquivo(const QString& caminho) {
     return caminho.mid(caminho.lastIndexOf(QLatin1Char('/')) + 1);
@@ -30,25 +25,11 @@ ThApoioEmail::~ThApoioEmail() {
 }
 
 void ThApoioEmail::parar() {
-    QMutexLocker l(&gControlador.gTrava);
-    gControlador.gParar = true;
-    gControlador.gAcordarApoio.wakeAll();
+    gControlador.acordarParaParar();
 }
 
 void ThApoioEmail::run() {
     rodar();
-}
-
-bool ThApoioEmail::esperar(int ms) {
-    QMutexLocker l(&gControlador.gTrava);
-    if (gControlador.gParar)
-        return false;
-    // Uma novidade que chegou enquanto a volta trabalhava não se perde: com ela
-    // marcada, nem dorme.
-    if (!gControlador.gNovidade && ms > 0)
-        esperarCondicao(gControlador.gAcordarApoio, gControlador.gTrava, QDeadlineTimer(ms));
-    gControlador.gNovidade = false;
-    return !gControlador.gParar;
 }
 
 void ThApoioEmail::rodar() {
@@ -56,67 +37,30 @@ void ThApoioEmail::rodar() {
     const PeriodosCaixaSaida& p = c.periodos();
     c.liberarTodas();
     while (true) {
-        bool pausado = false;
-        bool mostrarPausa = false;
-        {
-            QMutexLocker l(&c.gTrava);
-            if (c.gParar)
-                break;
-            pausado = c.gPausado;
-            mostrarPausa = c.gPausaMostrada != int(pausado);
-            c.gPausaMostrada = int(pausado);
-        }
+        const ControladorCaixaSaida::Volta v = c.comecarVolta();
+        if (v.parar)
+            break;
         // Faixa, legenda do botão e o botão habilitado de novo (operacaoPausar o desliga).
-        if (mostrarPausa)
-            c.naLinhaDaCaixa([&c, pausado] { emit c.estadoPausa(pausado); });
-        if (pausado) {
-            if (!esperar(p.apoioPausadoMs))
+        if (v.mostrarPausa)
+            QMetaObject::invokeMethod(
+                &c, [&c, pausado = v.pausado] { emit c.estadoPausa(pausado); },
+                Qt::QueuedConnection);
+        if (v.pausado) {
+            if (!c.esperarNovidade(p.apoioPausadoMs))
                 break;
             continue;
         }
 
+        gDevolvidos << v.devolvidos;
+        int espera = p.apoioOciosoMs;
         try {
-            servirProcessos();
+            if (!v.livres.isEmpty())
+                espera = servirProcessos(v.livres, v.prioridade, v.relistar, v.geracaoPasta);
         } catch (...) {
             // Uma falha ao servir não para a caixa: a próxima volta tenta de novo.
         }
-
-        bool limpar = false;
-        bool reiniciar = false;
-        QString novoStatus;
-        {
-            QMutexLocker l(&c.gTrava);
-            if (c.gParar)
-                break;
-            // Todas as contas esperando o próximo ciclo: é a hora de limpar a memória
-            // (com a opção ligada), mas não quando é só a pausa entre conexões.
-            if (c.gEnviando && c.gStatus.contains(QLatin1String("Aguardando disponibilidade")) &&
-                c.gEvitarTravamentos && !c.gPausaEmSegundos) {
-                c.gEnviando = false;
-                limpar = true;
-            }
-            if (c.gQtdAguardandoAtual == 0 && !c.gListaFiles.isEmpty()) {
-                if (c.mudarStatus(ControladorCaixaSaida::kStatusSemMensagens))
-                    novoStatus = ControladorCaixaSaida::kStatusSemMensagens;
-                reiniciar = c.gEnviando && c.gErros > 0;
-            } else if (c.gQtdAguardandoAtual == 0) {
-                if (c.mudarStatus(ControladorCaixaSaida::kStatusNadaParaEnviar))
-                    novoStatus = ControladorCaixaSaida::kStatusNadaParaEnviar;
-            }
-        }
-        if (!novoStatus.isEmpty())
-            c.mostrarStatus(novoStatus);
-        if (limpar)
-            c.ligarLimpezaMemoria();
-        if (reiniciar)
-            QMetaObject::invokeMethod(
-                &c,
-                [&c] {
-                    if (!c.tmRestart.isActive())
-                        c.tmRestart.start();
-                },
-                Qt::QueuedConnection);
-        if (!esperar(p.apoioOciosoMs))
+        c.fimDaVolta();
+        if (!c.esperarNovidade(espera))
             break;
     }
 }
@@ -126,27 +70,38 @@ void ThApoioEmail::atualizarFila(bool forcar, quint64 geracao) {
     const bool velha = geracao != gGeracaoVista &&
                        (!gDesdeListagem.isValid() ||
                         gDesdeListagem.elapsed() >= gControlador.periodos().apoioOciosoMs);
-    if (!forcar && !esgotada && !velha)
+    const bool horaMarcada = gProximaMarcada.isValid() && gControlador.agora() >= gProximaMarcada;
+    if (!forcar && !esgotada && !velha && !horaMarcada)
         return;
     gFila = CLNegEmail::arquivosCaixaSaida();
     gPos = 0;
     gPosPrioridade = 0;
     gUltimoPego = -1;
     gGeracaoVista = geracao;
+    gViuAgendados = false;
+    gPulados.clear();
+    gProximaMarcada = {};
     gDesdeListagem.start();
-    // Pego e já fora da pasta: foi enviado (ou apagado) e não volta mais. Tirar da lista
-    // não deixa ela crescer sem fim, e quem conta a caixa vê só o que ficou.
-    const QSet<QString> existentes(gFila.cbegin(), gFila.cend());
-    QMutexLocker l(&gControlador.gTrava);
-    for (auto it = gControlador.gListaFiles.begin(); it != gControlador.gListaFiles.end();) {
-        if (existentes.contains(*it))
-            ++it;
-        else
-            it = gControlador.gListaFiles.erase(it);
+}
+
+bool ThApoioEmail::pegar(const QString& a) {
+    if (gPulados.contains(a))
+        return false;
+    if (!gControlador.arquivoPronto(a)) {
+        gViuAgendados = true;
+        return false;
     }
+    return gControlador.reservar(a);
 }
 
 QString ThApoioEmail::pegarArquivo(const QString& prioridade) {
+    while (!gDevolvidos.isEmpty()) {
+        const QString a = gDevolvidos.takeFirst();
+        if (pegar(a)) {
+            gUltimoPego = -1;
+            return a;
+        }
+    }
     if (!prioridade.isEmpty()) {
         // O código do projeto é o começo do nome, até o primeiro traço.
         const QString prefixo = prioridade + QLatin1Char('-');
@@ -154,7 +109,7 @@ QString ThApoioEmail::pegarArquivo(const QString& prioridade) {
             const QString& a = gFila.at(gPosPrioridade);
             if (!nomeArquivo(a).startsWith(prefixo, Qt::CaseInsensitive))
                 continue;
-            if (gControlador.reservar(a)) {
+            if (pegar(a)) {
                 gUltimoPego = gPosPrioridade++;
                 return a;
             }
@@ -162,7 +117,7 @@ QString ThApoioEmail::pegarArquivo(const QString& prioridade) {
     }
     for (; gPos < gFila.size(); ++gPos) {
         const QString& a = gFila.at(gPos);
-        if (gControlador.reservar(a)) {
+        if (pegar(a)) {
             gUltimoPego = gPos++;
             return a;
         }
@@ -171,117 +126,77 @@ QString ThApoioEmail::pegarArquivo(const QString& prioridade) {
 }
 
 void ThApoioEmail::devolverArquivo(const QString& arquivo) {
-    gControlador.liberar(arquivo);
+    gControlador.soltar(arquivo);
     if (gUltimoPego >= 0 && gUltimoPego < gFila.size() && gFila.at(gUltimoPego) == arquivo) {
         gPos = std::min(gPos, gUltimoPego);
         gPosPrioridade = std::min(gPosPrioridade, gUltimoPego);
+    } else {
+        gDevolvidos.prepend(arquivo);
     }
     gUltimoPego = -1;
 }
 
-void ThApoioEmail::servirProcessos() {
+int ThApoioEmail::servirProcessos(const QList<ThEmail*>& livres, const QString& prioridade,
+                                  bool relistar, quint64 geracao) {
     ControladorCaixaSaida& c = gControlador;
     const PeriodosCaixaSaida& p = c.periodos();
-    QList<ThEmail*> livres;
-    QString prioridade;
-    bool relistar = false;
-    quint64 geracao = 0;
-    {
-        QMutexLocker l(&c.gTrava);
-        for (const ControladorCaixaSaida::Processo& pr : c.gListaProcessos)
-            if (pr.th->gFileName.isEmpty() && !pr.th->gFechar)
-                livres << pr.th.get();
-        prioridade = c.gIdPrioridade;
-        relistar = c.gRelistar;
-        c.gRelistar = false;
-        geracao = c.gGeracaoPasta;
-    }
-    if (livres.isEmpty())
-        return;
     atualizarFila(relistar, geracao);
 
     for (qsizetype k = 0; k < livres.size();) {
         ThEmail* th = livres.at(k);
         const QString arquivo = pegarArquivo(prioridade);
-        if (arquivo.isEmpty())
-            return; // nada mais para enviar
+        if (arquivo.isEmpty()) {
+            // Nada pronto. Se o que sobrou espera a hora marcada, a situação diz quando e
+            // o distribuidor dorme até lá (ou até uma novidade).
+            if (gViuAgendados) {
+                const QDateTime proxima = c.agenda().proximaTentativa();
+                gProximaMarcada = proxima;
+                c.soTentativasMarcadas(proxima);
+                if (proxima.isValid())
+                    return int(std::clamp<qint64>(c.agora().msecsTo(proxima) + 1, 1,
+                                                  std::max(p.apoioOciosoMs, p.apoioSemContaMs)));
+            }
+            return p.apoioOciosoMs;
+        }
         const int qtd = CLNegEmail::qtdEnderecos(arquivo);
         if (qtd < 0) {
             // Sumiu entre a listagem e agora (apagado pelas ações da caixa).
-            c.liberar(arquivo);
+            c.soltar(arquivo);
+            continue;
+        }
+        if (!c.cabeEmAlguma(qtd)) {
+            // Nenhuma conta vai poder levá-lo: avisa uma vez e serve os de trás. Ele fica
+            // de lado até a próxima listagem (contas mudadas pedem uma).
+            c.soltar(arquivo);
+            gPulados.insert(arquivo);
+            c.avisarNaoCabe(arquivo, qtd);
             continue;
         }
 
         // Conta com lugar para todos os destinatários deste arquivo; sem nenhuma, tenta
         // algumas vezes (uma por conta ativa) antes de desistir desta volta.
-        QString conta = c.getContaEnvio(qtd);
+        ReservaConta conta = c.escolherConta(qtd);
         const int tentativas = std::max(1, c.qtdContasAtivas());
-        for (int t = 1; conta.isEmpty() && t < tentativas; ++t) {
-            if (!esperar(p.apoioTentativaMs)) {
+        for (int t = 1; !conta.valida() && t < tentativas; ++t) {
+            if (!c.esperarNovidade(p.apoioTentativaMs)) {
                 devolverArquivo(arquivo);
-                return;
+                return 0;
             }
-            conta = c.getContaEnvio(qtd);
+            conta = c.escolherConta(qtd);
         }
 
-        if (conta.isEmpty()) {
+        if (!conta.valida()) {
             devolverArquivo(arquivo);
-            bool mudouStatus = false;
-            bool mudouBlink = false;
-            {
-                QMutexLocker l(&c.gTrava);
-                mudouStatus = c.mudarStatus(ControladorCaixaSaida::kStatusAguardando);
-                mudouBlink = c.mudarBlink(true);
-            }
-            if (mudouStatus) {
-                c.mostrarStatus(ControladorCaixaSaida::kStatusAguardando);
-                c.naLinhaDaCaixa([&c] { emit c.ajudaVisivel(true); });
-            }
-            if (mudouBlink)
-                c.mostrarBlink(true);
-            // Nenhuma conta tem lugar para ninguém agora: os outros processos livres
-            // também esperariam. A espera acaba antes se algo mudar.
-            esperar(p.apoioSemContaMs);
-            return;
+            // Nenhuma conta tem lugar agora: os outros processos livres também
+            // esperariam. A espera acaba antes se algo mudar ou uma conta voltar.
+            return c.semConta();
         }
 
-        bool entregue = false;
-        bool mudouStatus = false;
-        bool mudouBlink = false;
-        bool ligouEnvio = false;
-        {
-            QMutexLocker l(&c.gTrava);
-            // O processo pode ter sido tirado do conjunto enquanto a conta era escolhida.
-            const bool existe = std::any_of(
-                c.gListaProcessos.begin(), c.gListaProcessos.end(),
-                [th](const ControladorCaixaSaida::Processo& pr) { return pr.th.get() == th; });
-            if (existe && th->gFileName.isEmpty() && !th->gFechar) {
-                mudouStatus = c.mudarStatus(ControladorCaixaSaida::kStatusEnviando);
-                mudouBlink = c.mudarBlink(false);
-                if (!c.gEnviando) {
-                    c.gErros = 0;
-                    ligouEnvio = true;
-                }
-                c.gEnviando = true;
-                th->gConta = conta;
-                th->gFileName = arquivo;
-                th->gLastStatus = kMensagemObtida;
-                // Ainda com a trava: solto dela, o processo poderia terminar e ser
-                // apagado antes de ser acordado.
-                th->acordar();
-                entregue = true;
-            } else {
-                c.devolverConta(conta, qtd);
-            }
-        }
-        if (!entregue)
+        if (!c.entregarAoProcesso(th, arquivo, conta)) {
+            c.devolverConta(conta);
             devolverArquivo(arquivo);
-        if (mudouStatus)
-            c.mostrarStatus(ControladorCaixaSaida::kStatusEnviando);
-        if (mudouBlink)
-            c.mostrarBlink(false);
-        if (ligouEnvio)
-            c.anotarEnvioLigado();
+        }
         ++k;
     }
+    return p.apoioOciosoMs;
 }

@@ -47,20 +47,20 @@ TEST_F(RegistroEntreguesTeste, aceitosSobrevivemAoReinicioEOLogMarcadoNaoVolta) 
         const auto a = entrega(QStringLiteral("preso.email"), quando(10, 0, 1, 250));
         const auto b = entrega(QStringLiteral("apagado.email"), quando(10, 0, 2));
         const auto c = entrega(QStringLiteral("semlog.email"), quando(10, 0, 3));
-        ASSERT_TRUE(r.registrarAceito(a));
-        ASSERT_TRUE(r.registrarAceito(b));
-        ASSERT_TRUE(r.registrarAceito(c));
+        ASSERT_TRUE(r.registrarConclusao(a));
+        ASSERT_TRUE(r.registrarConclusao(b));
+        ASSERT_TRUE(r.registrarConclusao(c));
         r.marcarNoLog({a, b});
         r.apagado(QStringLiteral("apagado.email"));
-        EXPECT_FALSE(r.jaAceito(QStringLiteral("apagado.email")));
-        EXPECT_TRUE(r.jaAceito(QStringLiteral("preso.email")));
+        EXPECT_FALSE(r.jaConcluido(QStringLiteral("apagado.email")));
+        EXPECT_TRUE(r.jaConcluido(QStringLiteral("preso.email")));
         // Objeto destruído sem nada mais: é o programa morto aqui.
     }
     RegistroEntregues r(caminhoRegistro());
     ASSERT_TRUE(r.abrir());
     // Depois de reiniciar, tudo o que foi aceito é lembrado até a compactação.
-    EXPECT_TRUE(r.jaAceito(QStringLiteral("preso.email")));
-    EXPECT_TRUE(r.jaAceito(QStringLiteral("semlog.email")));
+    EXPECT_TRUE(r.jaConcluido(QStringLiteral("preso.email")));
+    EXPECT_TRUE(r.jaConcluido(QStringLiteral("semlog.email")));
     const QList<RegistroEntregues::Entrega> fora = r.foraDoLog();
     ASSERT_EQ(fora.size(), 1);
     EXPECT_EQ(fora.first().arquivo, QStringLiteral("semlog.email"));
@@ -72,12 +72,12 @@ TEST_F(RegistroEntreguesTeste, aceitosSobrevivemAoReinicioEOLogMarcadoNaoVolta) 
     // Compactar guarda o que ainda importa: o arquivo que não saiu da pasta e a entrega
     // que ainda não está no log.
     ASSERT_TRUE(r.compactar(pastaCaixa));
-    EXPECT_TRUE(r.jaAceito(QStringLiteral("preso.email")));
-    EXPECT_FALSE(r.jaAceito(QStringLiteral("apagado.email")));
+    EXPECT_TRUE(r.jaConcluido(QStringLiteral("preso.email")));
+    EXPECT_FALSE(r.jaConcluido(QStringLiteral("apagado.email")));
     r.marcarNoLog(fora);
     RegistroEntregues depois(caminhoRegistro());
     ASSERT_TRUE(depois.abrir());
-    EXPECT_TRUE(depois.jaAceito(QStringLiteral("preso.email")));
+    EXPECT_TRUE(depois.jaConcluido(QStringLiteral("preso.email")));
     EXPECT_TRUE(depois.foraDoLog().isEmpty());
 }
 
@@ -85,7 +85,7 @@ TEST_F(RegistroEntreguesTeste, linhaCortadaNoFimNaoEstragaAsSeguintes) {
     {
         RegistroEntregues r(caminhoRegistro());
         ASSERT_TRUE(r.abrir());
-        ASSERT_TRUE(r.registrarAceito(entrega(QStringLiteral("um.email"), quando(9, 0))));
+        ASSERT_TRUE(r.registrarConclusao(entrega(QStringLiteral("um.email"), quando(9, 0))));
     }
     // Queda de energia no meio da escrita: a linha ficou pela metade.
     QFile f(caminhoRegistro());
@@ -95,13 +95,13 @@ TEST_F(RegistroEntreguesTeste, linhaCortadaNoFimNaoEstragaAsSeguintes) {
     {
         RegistroEntregues r(caminhoRegistro());
         ASSERT_TRUE(r.abrir());
-        EXPECT_FALSE(r.jaAceito(QStringLiteral("meio.em")));
-        ASSERT_TRUE(r.registrarAceito(entrega(QStringLiteral("dois.email"), quando(9, 1))));
+        EXPECT_FALSE(r.jaConcluido(QStringLiteral("meio.em")));
+        ASSERT_TRUE(r.registrarConclusao(entrega(QStringLiteral("dois.email"), quando(9, 1))));
     }
     RegistroEntregues r(caminhoRegistro());
     ASSERT_TRUE(r.abrir());
-    EXPECT_TRUE(r.jaAceito(QStringLiteral("um.email")));
-    EXPECT_TRUE(r.jaAceito(QStringLiteral("dois.email")));
+    EXPECT_TRUE(r.jaConcluido(QStringLiteral("um.email")));
+    EXPECT_TRUE(r.jaConcluido(QStringLiteral("dois.email")));
 }
 
 TEST(AgendaTentativasEspera, cresceEDepoisFicaEmDuasHoras) {

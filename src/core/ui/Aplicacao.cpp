@@ -18,7 +18,8 @@
 #include "lists/ui/TfrmLista.h"
 #include "sending/Campanha.h"
 #include "sending/ControladorCaixaSaida.h"
-#include "sending/ThEmail.h"
+#include "sending/CLConta.h"
+#include "sending/RegistroCaixaSaida.h"
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
@@ -63,10 +64,49 @@ void instalarSinais(TfrmMain* principal) {
 }
 } // namespace
 
+// O que a caixa de saída grava fora dela: o log de atividades e a lista "erros de envio".
+class RegistroCaixaSaidaPrograma : public RegistroCaixaSaida {
+public:
+    explicit RegistroCaixaSaidaPrograma(TdtmUnsubscribe* u) : gUnsubscribe(u) {}
+
+    bool registrarLog(const QList<LinhaLog>& linhas) override {
+        TdtmBanco* banco = TdtmBanco::instancia();
+        if (!banco->usavel())
+            return false;
+        for (const LinhaLog& l : linhas)
+            tbLogInsert(l.codigo, l.data, l.qtd, l.item, l.descricao);
+        return true;
+    }
+    int contarNoLog(const LinhaLog& l) override {
+        TdtmBanco* banco = TdtmBanco::instancia();
+        if (!banco->usavel())
+            return 0;
+        Sqlite::Comando c = banco->conexao().preparar(QStringLiteral(
+            "SELECT count(*) FROM tbLog WHERE codigo_log = :codigo AND data_hora = :data AND "
+            "qtd = :qtd AND item = :item AND descricao = :descricao"));
+        c.bind(QStringLiteral(":codigo"), l.codigo);
+        c.bind(QStringLiteral(":data"), l.data);
+        c.bind(QStringLiteral(":qtd"), l.qtd);
+        c.bind(QStringLiteral(":item"), l.item);
+        c.bind(QStringLiteral(":descricao"), l.descricao);
+        return c.next() ? c.valor(0).toInt() : 0;
+    }
+    void registrarErrosEnvio(const QStringList& enderecos) override {
+        gUnsubscribe->inserirDescadastramento(
+            enderecos.join(QLatin1String(", ")), gUnsubscribe->idListaErrosEnvio(),
+            QDate::currentDate(), QString::fromLatin1(TdtmUnsubscribe::kOrigemErroEnvio));
+    }
+    int idListaErrosEnvio() override { return int(gUnsubscribe->idListaErrosEnvio()); }
+
+private:
+    TdtmUnsubscribe* gUnsubscribe;
+};
+
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
     std::unique_ptr<TdtmUnsubscribe> dtmUnsubscribe;
+    std::unique_ptr<RegistroCaixaSaidaPrograma> registroCaixa;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
     std::unique_ptr<NotificadorJanelas> notificador;
@@ -86,14 +126,7 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
     LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
     d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
-    // o que as linhas de envio registram (já na linha da interface)
-    ThEmail::registrarLog = [](int codigo, int qtd, const QString& item, const QString& descricao) {
-        tbLogInsert(codigo, QDateTime::currentDateTime(), qtd, item, descricao);
-    };
-    ThEmail::registrarErroEnvio = [u = d->dtmUnsubscribe.get()](const QString& destinatarios) {
-        u->inserirDescadastramento(destinatarios, u->idListaErrosEnvio(), QDate::currentDate(),
-                                   QString::fromLatin1(TdtmUnsubscribe::kOrigemErroEnvio));
-    };
+    d->registroCaixa = std::make_unique<RegistroCaixaSaidaPrograma>(d->dtmUnsubscribe.get());
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -111,16 +144,20 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     instalarNotificador(notificador);
 
     // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
-    ControladorCaixaSaida::garantirListaErrosEnvio = [u = d->dtmUnsubscribe.get()] {
-        return int(u->idListaErrosEnvio());
-    };
-    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>();
+    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(nullptr, PeriodosCaixaSaida{},
+                                                        ControladorCaixaSaida::Relogio{},
+                                                        d->registroCaixa.get());
     TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
     ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
     ControladorCaixaSaida* c = caixa->controlador();
     frmMain->ganchos.showCaixaSaida = [caixa] { caixa->exibir(); };
     frmMain->ganchos.salvarContasStatus = [c] { c->salvarContasStatus(); };
     c->setLimpadorMemoria(frmMain->limpador);
+    // Toda gravação de conta (ativar, desativar, mudar limites) chega aos contadores.
+    // Pela fila: quem grava pode estar no meio de outra coisa.
+    CLConta::atualizarCaixaSaida = [c] {
+        QMetaObject::invokeMethod(c, &ControladorCaixaSaida::contasAlteradas, Qt::QueuedConnection);
+    };
     frmMain->limpador->statusCaixaSaida = [c] { return c->statusTexto(); };
     frmMain->limpador->pararTimer60 = [c] { c->pararTimer60(); };
 
@@ -181,23 +218,22 @@ void Partida::montarAbas() {
 Partida::~Partida() {
     // primeiro a caixa de saída: as linhas de envio terminam o arquivo em mãos e ainda
     // registram no log, com o banco e os ganchos no lugar
+    CLConta::atualizarCaixaSaida = nullptr;
     if (d->frmCaixaSaida) {
         frmMain->limpador->statusCaixaSaida = nullptr;
         frmMain->limpador->pararTimer60 = nullptr;
         d->frmCaixaSaida.reset();
     }
-    ControladorCaixaSaida::garantirListaErrosEnvio = nullptr;
     instalarNotificador(nullptr);
     TfrmLog::liberar();
     LogAtividade::aoInserir = nullptr;
     LogAtividade::aoZerar = nullptr;
-    ThEmail::registrarLog = nullptr;
-    ThEmail::registrarErroEnvio = nullptr;
     frmMain->frmSplash = nullptr;
     d->splash.reset();
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();
+    d->registroCaixa.reset();
     d->dtmUnsubscribe.reset();
     d->dtmBanco.reset();
 }

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -102,9 +103,10 @@ QLabel* cartao(QHBoxLayout* linha, const QString& legenda, const QString& nome, 
 } // namespace
 
 TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& periodos,
-                               ControladorCaixaSaida::Relogio relogio)
+                               ControladorCaixaSaida::Relogio relogio,
+                               RegistroCaixaSaida* registro)
     : QWidget(parent, Qt::Window),
-      gControlador(new ControladorCaixaSaida(this, periodos, std::move(relogio))) {
+      gControlador(new ControladorCaixaSaida(this, periodos, std::move(relogio), registro)) {
     setObjectName(QStringLiteral("frmCaixaSaida"));
     setWindowTitle(kTitulo);
     resize(960, 640);
@@ -173,10 +175,15 @@ TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& period
     pgControl->addTab(criarAbaProcessos(), QStringLiteral("Processos"));
     pgControl->addTab(criarAbaMensagens(), QStringLiteral("Mensagens"));
     pgControl->addTab(criarAbaContas(), QStringLiteral("Contas"));
-    pgControl->addTab(criarAbaLista(lbxEnvios, btnZerarEnvios, QStringLiteral("Envios")),
+    pgControl->addTab(criarAbaLista(lbxEnvios, btnZerarEnvios, gControlador->modeloEnvios(),
+                                    QStringLiteral("Envios")),
                       QStringLiteral("Envios"));
-    pgControl->addTab(criarAbaLista(lbxErros, btnZerarErros, QStringLiteral("Erros")),
+    pgControl->addTab(criarAbaLista(lbxErros, btnZerarErros, gControlador->modeloErros(),
+                                    QStringLiteral("Erros")),
                       QStringLiteral("Erros"));
+    lbxErros->setStyleSheet(
+        QStringLiteral("QListView{color:#b00000;} QListView::item{padding:2px 4px;}"));
+    pgControl->addTab(criarAbaTentativas(), QStringLiteral("Novas tentativas"));
     pgControl->addTab(criarAbaConfiguracoes(), QStringLiteral("Configurações"));
     auto* corpo = new QWidget(this);
     auto* lc = new QVBoxLayout(corpo);
@@ -364,14 +371,16 @@ QWidget* TfrmCaixaSaida::criarAbaContas() {
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(8);
     l->addWidget(tituloSecao(QStringLiteral("Envios por conta ativa"), aba));
-    gridContas = new QTableWidget(0, 5, aba);
+    gridContas = new QTableWidget(0, 6, aba);
     gridContas->setObjectName(QStringLiteral("gridContas"));
     gridContas->setHorizontalHeaderLabels(
         {QStringLiteral("Conta"), QStringLiteral("Máx. hora"), QStringLiteral("Máx. dia"),
-         QStringLiteral("Enviados (hora)"), QStringLiteral("Enviados (dia)")});
-    const int larguras[] = {250, 90, 90, 120, 120};
-    for (int c = 0; c < 5; ++c)
+         QStringLiteral("Enviados (hora)"), QStringLiteral("Enviados (dia)"),
+         QStringLiteral("Situação")});
+    const int larguras[] = {220, 80, 80, 110, 110, 260};
+    for (int c = 0; c < 6; ++c)
         gridContas->setColumnWidth(c, larguras[c]);
+    gridContas->horizontalHeader()->setStretchLastSection(true);
     gridContas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridContas->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridContas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -393,26 +402,99 @@ QWidget* TfrmCaixaSaida::criarAbaContas() {
     return aba;
 }
 
-QWidget* TfrmCaixaSaida::criarAbaLista(QListWidget*& lista, QPushButton*& zerar,
-                                       const QString& nome) {
+QWidget* TfrmCaixaSaida::criarAbaLista(QListView*& lista, QPushButton*& zerar,
+                                       ModeloLinhasRecentes& modelo, const QString& nome) {
     auto* aba = new QWidget(this);
     aba->setObjectName(QStringLiteral("tab") + nome);
     auto* l = new QVBoxLayout(aba);
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(8);
-    lista = new QListWidget(aba);
+    lista = new QListView(aba);
     lista->setObjectName(QStringLiteral("lbx") + nome);
+    lista->setModel(&modelo);
+    // Todas as linhas da mesma altura: a vista não mede as milhares que já passaram.
+    lista->setUniformItemSizes(true);
     lista->setAlternatingRowColors(true);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lista->setStyleSheet(QStringLiteral("QListWidget::item{padding:2px 4px;}"));
+    lista->setStyleSheet(QStringLiteral("QListView::item{padding:2px 4px;}"));
     l->addWidget(lista, 1);
     auto* barra = new QHBoxLayout;
+    auto* nota = new QLabel(
+        QStringLiteral("As últimas %1 linhas, a mais nova em cima. O histórico completo fica "
+                       "em \"Histórico detalhado\".")
+            .arg(modelo.limite()),
+        aba);
+    nota->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    barra->addWidget(nota);
     barra->addStretch(1);
     zerar = botao(QStringLiteral("btnZerar") + nome, QStringLiteral("Zerar log"), aba,
                   QStyle::SP_DialogResetButton);
     barra->addWidget(zerar);
     l->addLayout(barra);
     return aba;
+}
+
+QWidget* TfrmCaixaSaida::criarAbaTentativas() {
+    auto* aba = new QWidget(this);
+    aba->setObjectName(QStringLiteral("tabTentativas"));
+    auto* l = new QVBoxLayout(aba);
+    l->setContentsMargins(10, 10, 10, 10);
+    l->setSpacing(8);
+    l->addWidget(tituloSecao(QStringLiteral("Mensagens que o servidor adiou"), aba));
+    auto* explica = new QLabel(
+        QStringLiteral("Quando o servidor pede para tentar mais tarde, a mensagem fica na caixa e "
+                       "volta sozinha: depois de 1, 5, 15, 30 e 60 minutos, e então de 2 em 2 "
+                       "horas. Sem sucesso em 3 dias, ela vai para a pasta \"falhas\"."),
+        aba);
+    explica->setWordWrap(true);
+    explica->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    l->addWidget(explica);
+    gridTentativas = new QTableWidget(0, 4, aba);
+    gridTentativas->setObjectName(QStringLiteral("gridTentativas"));
+    gridTentativas->setHorizontalHeaderLabels(
+        {QStringLiteral("Mensagem"), QStringLiteral("Tentativas"),
+         QStringLiteral("Próxima tentativa"), QStringLiteral("Última resposta do servidor")});
+    const int larguras[] = {260, 80, 130, 300};
+    for (int c = 0; c < 4; ++c)
+        gridTentativas->setColumnWidth(c, larguras[c]);
+    gridTentativas->horizontalHeader()->setStretchLastSection(true);
+    gridTentativas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridTentativas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridTentativas->verticalHeader()->hide();
+    gridTentativas->verticalHeader()->setDefaultSectionSize(24);
+    gridTentativas->setAlternatingRowColors(true);
+    l->addWidget(gridTentativas, 1);
+    return aba;
+}
+
+void TfrmCaixaSaida::mostrarTentativas() {
+    const QList<AgendaTentativas::Item> itens = gControlador->agenda().itens();
+    // Uma lista enorme de adiados não precisa de todas as linhas na tela.
+    const int n = int(std::min<qsizetype>(itens.size(), 2000));
+    gridTentativas->setRowCount(n);
+    const QDate hoje = gControlador->agora().date();
+    for (int i = 0; i < n; ++i) {
+        const AgendaTentativas::Item& it = itens.at(i);
+        const QString quando = it.proxima.toString(it.proxima.date() == hoje
+                                                       ? QStringLiteral("HH:mm")
+                                                       : QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QStringList textos = {it.arquivo, QString::number(it.tentativas), quando,
+                                    it.resposta};
+        for (int c = 0; c < 4; ++c) {
+            QTableWidgetItem* item = gridTentativas->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                gridTentativas->setItem(i, c, item);
+            }
+            item->setText(textos.at(c));
+            item->setToolTip(textos.at(c));
+        }
+    }
+    pgControl->setTabText(abaTentativas, itens.isEmpty()
+                                             ? QStringLiteral("Novas tentativas")
+                                             : QStringLiteral("Novas tentativas: %1")
+                                                   .arg(formatarMilharZero(int(itens.size()))));
 }
 
 QWidget* TfrmCaixaSaida::criarAbaConfiguracoes() {
@@ -488,27 +570,20 @@ void TfrmCaixaSaida::ligarControlador() {
     connect(c, &ControladorCaixaSaida::estadoPausa, this, &TfrmCaixaSaida::mostrarPausa);
     connect(c, &ControladorCaixaSaida::botaoPausaHabilitado, btnPausar, &QWidget::setEnabled);
     connect(c, &ControladorCaixaSaida::processosMudaram, this, &TfrmCaixaSaida::mostrarProcessos);
-    connect(
-        c, &ControladorCaixaSaida::envioAdicionado, this, [this](const QString& linha, int total) {
-            lbxEnvios->addItem(linha);
-            lbxEnvios->scrollToBottom();
-            pgControl->setTabText(abaEnvios, QStringLiteral("Envios: ") + QString::number(total));
-        });
-    connect(c, &ControladorCaixaSaida::erroAdicionado, this,
-            [this](const QString& linha, int total) {
-                auto* item = new QListWidgetItem(linha, lbxErros);
-                item->setForeground(QColor(0xb0, 0x00, 0x00));
-                lbxErros->scrollToBottom();
+    connect(c, &ControladorCaixaSaida::enviosAdicionados, this,
+            [this](const QStringList&, qint64 total) {
+                pgControl->setTabText(abaEnvios,
+                                      QStringLiteral("Envios: ") + QString::number(total));
+            });
+    connect(c, &ControladorCaixaSaida::errosAdicionados, this,
+            [this](const QStringList&, qint64 total) {
                 pgControl->setTabText(abaErros, QStringLiteral("Erros: ") + QString::number(total));
             });
-    connect(c, &ControladorCaixaSaida::enviosZerados, this, [this] {
-        lbxEnvios->clear();
-        pgControl->setTabText(abaEnvios, QStringLiteral("Envios"));
-    });
-    connect(c, &ControladorCaixaSaida::errosZerados, this, [this] {
-        lbxErros->clear();
-        pgControl->setTabText(abaErros, QStringLiteral("Erros"));
-    });
+    connect(c, &ControladorCaixaSaida::enviosZerados, this,
+            [this] { pgControl->setTabText(abaEnvios, QStringLiteral("Envios")); });
+    connect(c, &ControladorCaixaSaida::errosZerados, this,
+            [this] { pgControl->setTabText(abaErros, QStringLiteral("Erros")); });
+    connect(c, &ControladorCaixaSaida::agendaMudou, this, &TfrmCaixaSaida::mostrarTentativas);
     connect(c, &ControladorCaixaSaida::updateQtd, this, [this](int qtd, bool) {
         gResumo.updateQtd(qtd);
         emit resumoAtualizado(gResumo);
@@ -659,6 +734,11 @@ void TfrmCaixaSaida::mostrarContas(const QList<LinhaContaStatus>& linhas) {
         celula(i, 2, ControladorCaixaSaida::textoMaximo(l.maxDia), true);
         celula(i, 3, formatarMilharZero(l.qtdHora), true);
         celula(i, 4, formatarMilharZero(l.qtdDia), true);
+        // A conta em espera depois de uma recusa diz por quê e até quando.
+        celula(i, 5, l.situacao.isEmpty() ? QStringLiteral("Disponível") : l.situacao, false);
+        gridContas->item(i, 5)->setToolTip(l.situacao);
+        gridContas->item(i, 5)->setForeground(l.situacao.isEmpty() ? QColor(0x2e, 0x7d, 0x32)
+                                                                   : QColor(0xb0, 0x00, 0x00));
         if (!emailSelecionado.isEmpty() && l.email == emailSelecionado &&
             gridContas->currentRow() != i)
             gridContas->selectRow(i);

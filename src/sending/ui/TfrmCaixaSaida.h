@@ -12,6 +12,7 @@ class ModeloConfig;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 class QTableView;
@@ -33,8 +34,10 @@ class TfrmCaixaSaidaAction;
 class TfrmCaixaSaida : public QWidget {
     Q_OBJECT
 public:
+    // registro: o log de atividades e a lista "erros de envio" (veja ControladorCaixaSaida).
     explicit TfrmCaixaSaida(QWidget* parent = nullptr, const PeriodosCaixaSaida& periodos = {},
-                            ControladorCaixaSaida::Relogio relogio = {});
+                            ControladorCaixaSaida::Relogio relogio = {},
+                            RegistroCaixaSaida* registro = nullptr);
     ~TfrmCaixaSaida() override;
 
     ControladorCaixaSaida* controlador() const { return gControlador; }
@@ -48,7 +51,15 @@ public:
     void exibir();
 
     // Abas, na ordem.
-    enum Aba { abaProcessos = 0, abaMensagens, abaContas, abaEnvios, abaErros, abaConfiguracoes };
+    enum Aba {
+        abaProcessos = 0,
+        abaMensagens,
+        abaContas,
+        abaEnvios,
+        abaErros,
+        abaTentativas,
+        abaConfiguracoes
+    };
 
     // topo
     QPushButton* pnPausa = nullptr; // faixa vermelha clicável
@@ -82,11 +93,13 @@ public:
     QTableWidget* gridContas = nullptr;
     QPushButton* btnZerarConta = nullptr;
     QPushButton* btnConfigurarContas = nullptr;
-    // Envios e Erros
-    QListWidget* lbxEnvios = nullptr;
+    // Envios e Erros: as últimas linhas (o histórico inteiro está no log)
+    QListView* lbxEnvios = nullptr;
     QPushButton* btnZerarEnvios = nullptr;
-    QListWidget* lbxErros = nullptr;
+    QListView* lbxErros = nullptr;
     QPushButton* btnZerarErros = nullptr;
+    // Novas tentativas: as mensagens mantidas por falhas passageiras e quando voltam
+    QTableWidget* gridTentativas = nullptr;
     // Configurações
     QTableView* gridConfig = nullptr;
     QWidget* pnValor = nullptr;
@@ -141,7 +154,10 @@ private:
     QWidget* criarAbaProcessos();
     QWidget* criarAbaMensagens();
     QWidget* criarAbaContas();
-    QWidget* criarAbaLista(QListWidget*& lista, QPushButton*& zerar, const QString& nome);
+    QWidget* criarAbaLista(QListView*& lista, QPushButton*& zerar, ModeloLinhasRecentes& modelo,
+                           const QString& nome);
+    QWidget* criarAbaTentativas();
+    void mostrarTentativas();
     QWidget* criarAbaConfiguracoes();
     void ligarControlador();
 
