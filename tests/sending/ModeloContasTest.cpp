@@ -288,3 +288,50 @@ TEST_F(ModeloContasTeste, ContaEmUsoDestacadaSoDuranteOEnvio) {
     gModelo.setEnviando(false);
     EXPECT_EQ(avisos, 6) << "sem mudança, sem repintar";
 }
+
+// Uma conta cuja senha não se lê aparece marcada na grade, e ativar, desativar e zerar
+// o consumo pela grade não mexem no campo dela; com a chave de volta, a marca some.
+TEST_F(ModeloContasTeste, SenhaIlegivelMarcadaNaGradeEIntactaNosBotoes) {
+    ASSERT_TRUE(salvar("a@x.com", "Senha-Da-A", 10, 240, "Disponível", "-1", 4, 40));
+    const QString campo = campoSenha("a@x.com");
+    esconderChave();
+    ASSERT_TRUE(salvar("b@x.com", "Senha-Da-B")); // esta já vai com uma chave nova
+    gModelo.carregarContasGrid();
+    ASSERT_EQ(gModelo.rowCount(), 2);
+
+    EXPECT_TRUE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_FALSE(papel(1, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Disponível – falta a senha");
+    EXPECT_EQ(celula(1, ModeloContas::colStatus), "Disponível");
+    EXPECT_TRUE(papel(0, 0, Qt::ToolTipRole).toString().endsWith(CLConta::kMsgSenhaIlegivel));
+    EXPECT_FALSE(papel(1, 0, Qt::ToolTipRole).toString().contains(CLConta::kMsgSenhaIlegivel));
+    EXPECT_EQ(gModelo.qtdSenhasIlegiveis(), 1);
+    // As contagens continuam pelo status gravado.
+    EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), 2);
+
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    EXPECT_EQ(campoSenha("a@x.com"), campo);
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Inativa – falta a senha");
+    EXPECT_TRUE(papel(0, 0, ModeloContas::PapelInativa).toBool());
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    gNotif.respostas = {mrSim};
+    ASSERT_TRUE(gModelo.zerarConsumo(0));
+    EXPECT_EQ(campoSenha("a@x.com"), campo);
+    EXPECT_EQ(gNotif.contar(msgTipoErro), 0);
+
+    devolverChave();
+    gModelo.carregarContasGrid();
+    EXPECT_FALSE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Disponível");
+    EXPECT_EQ(conta("a@x.com").gSenha, "Senha-Da-A");
+    EXPECT_EQ(conta("a@x.com").gConsumoDiario, 0);
+    // A chave nova da b saiu para a antiga voltar: agora é a b que espera a senha.
+    EXPECT_TRUE(papel(1, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+
+    // Uma linha sem endereço nunca é marcada, nem com um campo de senha ilegível.
+    QStringList f = linhaPura(QString()).split(';');
+    f[4] = campo.left(campo.size() - 8);
+    carregar({f.join(';')});
+    EXPECT_FALSE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(gModelo.qtdSenhasIlegiveis(), 0);
+}
