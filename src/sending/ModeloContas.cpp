@@ -206,9 +206,11 @@ bool ModeloContas::temContaAtiva() const {
 }
 
 int ModeloContas::GetQtdContasDisponiveis() const {
+    // Com a mesma regra do endereço que temContaAtiva: uma linha vazia com status
+    // "Disponível" daria contas disponíveis sem nenhuma conta ativa.
     int n = 0;
     for (const Linha& l : gLinhas)
-        if (l.status.trimmed() == kDisponivel)
+        if (!l.email.isEmpty() && l.status.trimmed() == kDisponivel)
             ++n;
     return n;
 }

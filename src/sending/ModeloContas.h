@@ -83,9 +83,10 @@ public:
     // Há contas: a primeira linha existe e tem endereço.
     bool temContas() const { return gTemContas; }
 
-    // Alguma linha com status (aparado) diferente de "Inativa".
+    // Alguma linha com endereço e status (aparado) diferente de "Inativa".
     bool temContaAtiva() const;
-    // Linhas com status (aparado) exatamente "Disponível".
+    // Linhas com endereço e status (aparado) exatamente "Disponível". Uma linha sem
+    // endereço nunca é conta, nem ativa nem disponível, esteja como estiver o status.
     int GetQtdContasDisponiveis() const;
     // Contas (linhas com endereço) cuja senha precisa ser digitada de novo.
     int qtdSenhasIlegiveis() const;

@@ -2,6 +2,8 @@
 
 #include "ContasTeste.h"
 
+#include <vector>
+
 class ModeloContasTeste : public ContasTeste {
 protected:
     void carregar(const QStringList& linhas) {
@@ -63,34 +65,58 @@ TEST_F(ModeloContasTeste, GradeMostraCadaLinhaDoArquivo) {
     EXPECT_FALSE(gModelo.temContas()) << "a primeira linha não tem endereço";
 }
 
+// As duas perguntas sobre a grade concordam: uma linha sem endereço não é conta, nem
+// ativa nem disponível, e toda conta disponível é ativa.
 TEST_F(ModeloContasTeste, ContasDisponiveisEContaAtiva) {
+    struct Linha {
+        const char* email; // vazio: linha sem endereço
+        const char* status;
+    };
     struct Caso {
-        QStringList status;
+        const char* nome;
+        std::vector<Linha> linhas;
         int disponiveis;
         bool ativa;
     };
     const Caso casos[] = {
-        {{" Disponível ", "disponível", "Inativa", "Disponível", "Aguardando"}, 2, true},
-        {{"Inativa", " Inativa  "}, 0, false},
-        {{"Inativa", "Em pausa"}, 0, true},
-        {{"DISPONÍVEL"}, 0, true},
-        {{}, 0, false},
+        {"status aparado, maiúsculas contam",
+         {{"a@x.com", " Disponível "},
+          {"b@x.com", "disponível"},
+          {"c@x.com", "Inativa"},
+          {"d@x.com", "Disponível"},
+          {"e@x.com", "Aguardando"}},
+         2,
+         true},
+        {"só inativas", {{"a@x.com", "Inativa"}, {"b@x.com", " Inativa  "}}, 0, false},
+        {"outro status é ativa", {{"a@x.com", "Inativa"}, {"b@x.com", "Em pausa"}}, 0, true},
+        {"DISPONÍVEL não é Disponível", {{"a@x.com", "DISPONÍVEL"}}, 0, true},
+        {"sem linhas", {}, 0, false},
+        {"sem endereço, Disponível", {{"", "Disponível"}}, 0, false},
+        {"sem endereço com espaços", {{"", " Disponível "}, {"a@x.com", "Inativa"}}, 0, false},
+        {"sem endereço, Aguardando", {{"", "Aguardando"}}, 0, false},
+        {"conta e linha sem endereço", {{"a@x.com", "Disponível"}, {"", "Disponível"}}, 1, true},
+        {"inativa e linha sem endereço", {{"", "Disponível"}, {"a@x.com", " Inativa"}}, 0, false},
     };
     for (const Caso& k : casos) {
-        SCOPED_TRACE(k.status.join('|').toStdString());
+        SCOPED_TRACE(k.nome);
         QStringList linhas;
-        for (int i = 0; i < k.status.size(); ++i) {
-            QStringList f = linhaPura(QStringLiteral("c%1@x.com").arg(i)).split(';');
-            f[15] = k.status.at(i); // sem aparar, como alguém teria editado à mão
+        for (const Linha& l : k.linhas) {
+            QStringList f = linhaPura(QString::fromUtf8(l.email)).split(';');
+            f[15] = QString::fromUtf8(l.status); // sem aparar, como alguém teria editado à mão
             linhas << f.join(';');
         }
         carregar(linhas);
+        ASSERT_EQ(gModelo.rowCount(), int(k.linhas.size()));
         EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), k.disponiveis);
         EXPECT_EQ(gModelo.temContaAtiva(), k.ativa);
+        if (gModelo.GetQtdContasDisponiveis() > 0) {
+            EXPECT_TRUE(gModelo.temContaAtiva());
+        }
     }
-    // Uma linha sem endereço não é uma conta ativa.
+    // Uma linha vazia de todo também não.
     carregar({QString()});
     EXPECT_FALSE(gModelo.temContaAtiva());
+    EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), 0);
 }
 
 TEST_F(ModeloContasTeste, ExcluirPerguntaAntesEAUltimaDeixaArquivoVazio) {
