@@ -255,6 +255,16 @@ void ControladorExclusao::btnSalvarSairClick() {
 void ControladorExclusao::marcarLinkDescadastramento(bool marcado) {
     gConfig.gUsarLink = marcado;
     gConfig.salvarConfigs();
+    // A caixa fica marcada e o texto gravado com a marca do link; o que faltar (o
+    // serviço, o ID) só precisa estar lá na hora do envio. Mas quem marcou fica sabendo
+    // que, por enquanto, as mensagens saem sem o link.
+    if (!marcado)
+        return;
+    const BlocoDescadastramento b =
+        gConfig.blocoDescadastramento(QStringLiteral("cliente@exemplo.com.br"));
+    if (b.vazio())
+        addlog(QStringLiteral("O link de descadastramento ainda não vai nas mensagens: ") +
+               b.explicacao);
 }
 
 void ControladorExclusao::salvarTexto(const QString& texto) {

@@ -378,9 +378,10 @@ TEST_F(ConfigDescadastro, lerEGravarConfigUnsubscribe) {
 TEST_F(ConfigDescadastro, textoPadraoEBlocoDasMensagens) {
     Links::definir(QStringLiteral("servico_descadastro"),
                    QStringLiteral("https://sair.exemplo.com.br/"));
+    // O texto gravado leva a marca do link, não o endereço de agora.
     EXPECT_EQ(ConfiguracoesDescadastramento::textoPadraoDescadastramento(),
               QStringLiteral("Para n&atilde;o receber mais nossas mensagens, <a "
-                             "href=\"https://sair.exemplo.com.br/sair?action=4&email=[[email]]"
+                             "href=\"[[link_descadastro]]?action=4&email=[[email]]"
                              "&idlista=1&coduser=#coduser\">clique aqui</a> e efetue seu "
                              "descadastramento"));
 
@@ -393,15 +394,15 @@ TEST_F(ConfigDescadastro, textoPadraoEBlocoDasMensagens) {
     // caixa marcada mas sem código: sem bloco
     gConfig->gUsarLink = true;
     gConfig->gCodUser = QStringLiteral("   ");
-    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")), QString());
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html, QString());
     gConfig->gCodUser = QStringLiteral(" K7 ");
-    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")),
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html,
               QStringLiteral("Para n&atilde;o receber mais nossas mensagens, <a "
                              "href=\"https://sair.exemplo.com.br/sair?action=4&email=cliente@x.com"
                              "&idlista=1&coduser=K7\">clique aqui</a> e efetue seu "
                              "descadastramento"));
     gConfig->gUsarLink = false;
-    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")), QString());
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html, QString());
 }
 
 TEST_F(ConfigDescadastro, apagarUsuarioSoComSimEArquivoPresente) {

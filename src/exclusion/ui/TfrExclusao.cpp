@@ -369,8 +369,10 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     mmoDescadastramento->setObjectName(QStringLiteral("mmoDescadastramento"));
     mmoDescadastramento->setMinimumHeight(90);
     lay->addWidget(mmoDescadastramento, 1);
-    lay->addWidget(nota(QStringLiteral("No envio, #coduser é trocado pelo seu ID único e "
-                                       "[[email]] pelo e-mail de cada destinatário."),
+    lay->addWidget(nota(QStringLiteral("No envio, [[link_descadastro]] é trocado pelo endereço "
+                                       "da página de descadastramento do serviço, #coduser "
+                                       "pelo seu ID único e [[email]] pelo e-mail de cada "
+                                       "destinatário."),
                         aba));
 
     auto* lblPrevia = new QLabel(QStringLiteral("Como aparece no fim da mensagem:"), aba);
@@ -422,12 +424,19 @@ void TfrExclusao::mostrarConfiguracoes() {
 }
 
 void TfrExclusao::atualizarPrevia() {
-    // Exemplo com um destinatário qualquer; o código aparece como está (ou um aviso).
-    QString t = mmoDescadastramento->toPlainText();
+    // Exemplo com um destinatário qualquer, montado como no envio; sem ID ainda, um
+    // marcador no lugar. O que impediria o bloco de ir nas mensagens aparece no lugar
+    // dele.
     const QString codigo = gControlador->config().gCodUser.trimmed();
-    t.replace(QLatin1String("#coduser"), codigo.isEmpty() ? QStringLiteral("(seu ID)") : codigo);
-    t.replace(QLatin1String("[[email]]"), QStringLiteral("cliente@exemplo.com.br"));
-    lblPreviaDescadastramento->setText(t);
+    const BlocoDescadastramento b = ConfiguracoesDescadastramento::montarBloco(
+        mmoDescadastramento->toPlainText(), true,
+        codigo.isEmpty() ? QStringLiteral("(seu ID)") : codigo,
+        ConfiguracoesDescadastramento::paginaDescadastramento(),
+        QStringLiteral("cliente@exemplo.com.br"));
+    lblPreviaDescadastramento->setText(b.vazio() ? QStringLiteral("<span style=\"color:#a33;\">") +
+                                                       b.explicacao.toHtmlEscaped() +
+                                                       QStringLiteral("</span>")
+                                                 : b.html);
 }
 
 void TfrExclusao::mostrarServico() {
@@ -516,6 +525,8 @@ void TfrExclusao::prepararExclusao() {
     gControlador->abrirAba();
     recarregarListas();
     mostrarServico();
+    // O endereço do serviço pode ter mudado desde a última vez.
+    atualizarPrevia();
 }
 
 void TfrExclusao::btnNovaListaClick() {

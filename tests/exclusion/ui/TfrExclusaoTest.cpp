@@ -230,6 +230,10 @@ TEST_F(AbaExclusao, configuracoesDoTextoECaixaGravamOArquivo) {
               ConfiguracoesDescadastramento::textoPadraoDescadastramento());
     EXPECT_EQ(ConfigUnsubscribe::ler().unsubscribeText,
               ConfiguracoesDescadastramento::textoPadraoDescadastramento());
+    // Sem o serviço configurado, a prévia mostra por que o bloco não iria nas mensagens.
+    EXPECT_TRUE(
+        gAba->lblPreviaDescadastramento->text().contains(QStringLiteral("não está configurado")))
+        << gAba->lblPreviaDescadastramento->text().toStdString();
 
     QTest::mouseClick(gAba->btnApagarLog, Qt::LeftButton);
     EXPECT_TRUE(gAba->mmoLogUnsub->toPlainText().isEmpty());
@@ -261,6 +265,11 @@ TEST_F(AbaExclusaoComServico, sincronizarMostraOsNovosEOIndicadorSome) {
     EXPECT_EQ(gAba->edtUnsubEmail->text(), QStringLiteral("eu@loja.com.br"));
     EXPECT_TRUE(gAba->ckbLinkDescadastramento->isChecked());
     EXPECT_TRUE(gAba->lblServico->text().startsWith(gServico.base()));
+    // A prévia monta o link como o envio: com o serviço de agora.
+    EXPECT_TRUE(gAba->lblPreviaDescadastramento->text().contains(
+        gServico.base() + QStringLiteral("/sair?action=4&email=cliente@exemplo.com.br&idlista=1&"
+                                         "coduser=K9X")))
+        << gAba->lblPreviaDescadastramento->text().toStdString();
 
     clicarLista(QStringLiteral("clientes"));
     gServico.gravarDescadastramento("id_lista=" + std::to_string(gClientes) +
