@@ -12,7 +12,7 @@
 #include "database/LogAtividade.h"
 #include "database/TdtmBanco.h"
 #include "database/ui/TfrmLog.h"
-#include "exclusion/TdtmUnsubscribe.h"
+#include "exclusion/ModuloExclusao.h"
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
@@ -66,7 +66,7 @@ void instalarSinais(TfrmMain* principal) {
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
-    std::unique_ptr<TdtmUnsubscribe> dtmUnsubscribe;
+    std::unique_ptr<ModuloExclusao> exclusao;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
     std::unique_ptr<NotificadorJanelas> notificador;
@@ -85,12 +85,12 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     LogAtividade::instancia()->lerConfig();
     LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
     LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
-    d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
+    d->exclusao = std::make_unique<ModuloExclusao>();
     // o que as linhas de envio registram (já na linha da interface)
     ThEmail::registrarLog = [](int codigo, int qtd, const QString& item, const QString& descricao) {
         tbLogInsert(codigo, QDateTime::currentDateTime(), qtd, item, descricao);
     };
-    ThEmail::registrarErroEnvio = [u = d->dtmUnsubscribe.get()](const QString& destinatarios) {
+    ThEmail::registrarErroEnvio = [u = &d->exclusao->listas](const QString& destinatarios) {
         u->inserirDescadastramento(destinatarios, u->idListaErrosEnvio(), QDate::currentDate(),
                                    QString::fromLatin1(TdtmUnsubscribe::kOrigemErroEnvio));
     };
@@ -111,7 +111,7 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     instalarNotificador(notificador);
 
     // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
-    ControladorCaixaSaida::garantirListaErrosEnvio = [u = d->dtmUnsubscribe.get()] {
+    ControladorCaixaSaida::garantirListaErrosEnvio = [u = &d->exclusao->listas] {
         return int(u->idListaErrosEnvio());
     };
     d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>();
@@ -170,10 +170,10 @@ void Partida::montarAbas() {
     frmMain->tabContas->layout()->addWidget(contas);
     g.carregarContas = [contas] { contas->carregarContasGrid(); };
 
-    auto* exclusao = new TfrExclusao(d->dtmUnsubscribe.get(), frmMain->tabExclusao);
+    auto* exclusao = new TfrExclusao(&d->exclusao->controlador, frmMain->tabExclusao);
     frmMain->tabExclusao->layout()->addWidget(exclusao);
     g.prepararExclusao = [exclusao] { exclusao->prepararExclusao(); };
-    g.loadConfigsExclusao = [u = d->dtmUnsubscribe.get()] { u->loadConfigs(); };
+    g.loadConfigsExclusao = [c = &d->exclusao->configuracoes] { c->loadConfigs(); };
 
     g.showLog = [] { TfrmLog::exibir(); };
 }
@@ -198,7 +198,7 @@ Partida::~Partida() {
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();
-    d->dtmUnsubscribe.reset();
+    d->exclusao.reset();
     d->dtmBanco.reset();
 }
 
