@@ -32,6 +32,7 @@
 #include "records/NegFileData.h"
 #include "sending/ControladorEnvio.h"
 #include "sending/ReservaArquivos.h"
+#include "sending/RodizioContas.h"
 
 #include <QDateTime>
 #include <QList>
@@ -79,18 +80,6 @@ struct PeriodosCaixaSaida {
     // Apagar "outbox-temp-config.txt" depois de aplicado.
     int apagarRecadoMs = 1000;
 };
-
-// Uma linha da grade de contas ("Conta", "Máx. hora", "Máx. dia", "Enviados (hora)",
-// "Enviados (dia)"), na ordem dos registros de contas-status.txt.
-struct LinhaContaStatus {
-    QString email;
-    int maxHora = 0;
-    int maxDia = 0;
-    int qtdHora = 0;
-    int qtdDia = 0;
-    bool operator==(const LinhaContaStatus&) const = default;
-};
-Q_DECLARE_METATYPE(LinhaContaStatus)
 
 class ControladorCaixaSaida : public QObject, public ControladorEnvio, public ReservaArquivos {
     Q_OBJECT
