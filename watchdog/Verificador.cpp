@@ -19,6 +19,14 @@ const QString formatoDataHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 bool temNome(const Processo& p, const QString& nome) {
     return QFileInfo(p.executavel).fileName().compare(nome, Qt::CaseInsensitive) == 0;
 }
+
+// A mesma pasta escrita de jeitos diferentes ("/opt/vexilo/", um link para ela) é a
+// mesma pasta. Uma pasta que não existe aqui só se compara pelo texto limpo.
+QString normalizada(const QString& pasta) {
+    const QFileInfo info(pasta);
+    const QString canonica = info.canonicalFilePath();
+    return canonica.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonica;
+}
 } // namespace
 
 Verificador::Verificador(const QString& pastaPrograma, const QString& executavelVexilo,
@@ -39,10 +47,17 @@ QString Verificador::nomeVexilo() {
 #endif
 }
 
+bool Verificador::ehNosso(const Processo& p, const QString& exeFileName) const {
+    if (!temNome(p, exeFileName) || p.uid < 0 || p.uid != gProcessos.uidProprio() ||
+        p.pasta.isEmpty())
+        return false;
+    return normalizada(p.pasta) == normalizada(gPastaPrograma);
+}
+
 bool Verificador::processExists(const QString& exeFileName) const {
     const QList<Processo> lista = gProcessos.listar();
     return std::any_of(lista.cbegin(), lista.cend(),
-                       [&](const Processo& p) { return temNome(p, exeFileName); });
+                       [&](const Processo& p) { return ehNosso(p, exeFileName); });
 }
 
 void Verificador::logAdd(const QString& texto) {
@@ -96,10 +111,10 @@ void Verificador::reiniciarVexilo() {
     gRelogio.esperar(1000);
     logAdd(QStringLiteral("1..."));
     gRelogio.esperar(1000);
-    // Sem argumentos e com a pasta do programa como pasta de trabalho; a pasta
-    // escolhida com --pasta chega pelo ambiente (VEXILO_PASTA), que herdamos do Vexilo
-    // e passamos adiante. Se não abrir, não há o que fazer daqui: terminamos assim
-    // mesmo, e o registro já diz até onde chegamos.
+    // Sem argumentos e com a pasta do programa como pasta de trabalho e como
+    // VEXILO_PASTA, para que a pasta escolhida com --pasta continue valendo. Se não
+    // abrir, não há o que fazer daqui: terminamos assim mesmo, e o registro já diz até
+    // onde chegamos.
     gProcessos.iniciarDestacado(gExecutavelVexilo, gPastaPrograma);
     QCoreApplication::processEvents();
     terminar();
@@ -108,7 +123,7 @@ void Verificador::reiniciarVexilo() {
 void Verificador::encerrarVexilos() {
     const QList<Processo> lista = gProcessos.listar();
     for (const Processo& p : lista) {
-        if (temNome(p, nomeVexilo()))
+        if (ehNosso(p, nomeVexilo()))
             gProcessos.encerrar(p.pid);
     }
 }

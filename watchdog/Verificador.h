@@ -6,11 +6,17 @@
 
 class Processos;
 class Relogio;
+struct Processo;
 
 // O verificador anti-travamento: uma vez por minuto confere se o Vexilo ainda roda e
-// se o batimento (memory_clean.txt) não envelheceu; com 5400 s ou mais, encerra todo
+// se o batimento (memory_clean.txt) não envelheceu; com 5400 s ou mais, encerra o
 // Vexilo, abre um novo e termina. O Vexilo novo apaga o batimento velho e inicia outro
 // verificador, e o ciclo recomeça.
+//
+// "O Vexilo" é só o deste usuário que trabalha nesta pasta do programa: o Vexilo de
+// outro usuário da máquina, ou uma segunda cópia com outra pasta, não tem nada com o
+// nosso batimento, nem nos mantém vivos, nem é encerrado. Um processo que não se deixa
+// examinar (dono ou pasta ilegíveis) também não.
 class Verificador : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +31,8 @@ public:
 
     QString caminhoBatimento() const { return gCaminhoBatimento; }
 
+    // Algum processo nosso (deste usuário, nesta pasta do programa) com esse nome de
+    // arquivo, sem diferenciar maiúsculas.
     bool processExists(const QString& exeFileName) const;
     void logAdd(const QString& texto);
     void verificar();
@@ -40,6 +48,7 @@ signals:
     void terminou();
 
 private:
+    bool ehNosso(const Processo& p, const QString& exeFileName) const;
     bool batimentoVencido() const;
     void reiniciarVexilo();
     void encerrarVexilos();

@@ -2,13 +2,13 @@
 
 #include "database/Sqlite.h"
 #include "exclusion/ConjuntoExclusao.h"
-#include "net/ClienteHttp.h"
 
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
@@ -20,12 +20,21 @@ struct RegistroLista {
     bool vazio() const { return nome.isNull() && id_blacklist == 0; }
 };
 
-// Módulo das listas de exclusão e do descadastramento: o teste de exclusão que o envio
-// e a limpeza de listas usam, as listas e seus endereços no bd.sdb, o usuário do serviço
-// de descadastramento (config_unsubscribe.txt) e a sincronização com o serviço.
+// Um descadastramento como o serviço o devolveu: o id da lista em texto (vazio conta
+// como "0"), o endereço e a data e hora como chegaram.
+struct DescadastramentoBaixado {
+    QString idLista;
+    QString email;
+    QString datahora;
+};
+
+// As listas de exclusão no bd.sdb (tbblacklist e tbblacklist_det): o teste de exclusão
+// que o envio e a limpeza de listas usam, a gravação de descadastramentos, as listas e
+// seus endereços. Só banco: quem pergunta ao usuário é o ControladorExclusao, quem fala
+// com o serviço é o ClienteDescadastramento.
 //
-// Roda na linha da interface, na mesma conexão do TdtmBanco. A aba "Lista de exclusão"
-// (TfrExclusao) só mostra o que este módulo avisa pelos sinais.
+// Roda na linha da interface, na mesma conexão do TdtmBanco. O que grava vai para o
+// registro da aba pelo sinal `registro`.
 class TdtmUnsubscribe : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +43,6 @@ public:
     static constexpr const char* kOrigemManual = "manual";
     static constexpr const char* kOrigemOnline = "online";
     static constexpr const char* kOrigemErroEnvio = "erro de envio";
-    // Chave do endereço base do serviço em config_links.txt (esquema e servidor).
-    static constexpr const char* kLinkServico = "servico_descadastro";
-    static constexpr int kTempoLimiteMs = 5000;
 
     // Índice que deixa o teste de exclusão rápido. Pelo email sem diferenciar A-Z de a-z,
     // que é como o teste compara.
@@ -54,22 +60,10 @@ public:
     // O módulo criado na partida; antes dele, um reserva sobre o mesmo banco.
     static TdtmUnsubscribe* instancia();
 
-    // ---- estado -------------------------------------------------------------------
-    QStringList gUsuario;     // último registro do usuário vindo do serviço (nome=valor)
     RegistroLista gBlackList; // última lista procurada; vazio quando não achou
-    bool gPodeUsar = false;   // o serviço confirmou o usuário
-    bool gJaBaixouLogOnline = false;
 
-    // O que a aba mostra: edtUnsubCod, edtUnsubEmail, ckbLinkDescadastramento,
-    // mmoDescadastramento. Quem muda pela tela chama salvarConfigs depois.
-    QString gCodUser;
-    QString gEmailUser;
-    bool gUsarLink = false;
-    QString gTextoDescadastramento;
-
-    bool gBaixando = false; // imgDownloading visível
-    QStringList gLinhasLog; // mmoLogUnsub
-    int gEsperaAposApagarMs = 1000;
+    // O banco está aberto e os comandos do teste de exclusão estão preparados.
+    bool bancoPronto();
 
     // ---- teste de exclusão ----------------------------------------------------------
     // True quando o endereço, ou "*@" + seu domínio, está na lista aIdlista, ou em
@@ -79,11 +73,32 @@ public:
     // A forma em lote: carrega a lista (ou todas, com 0 ou -1) uma vez e testa na memória.
     ConjuntoExclusao carregarConjunto(qint64 aIdlista);
 
+    // ---- gravação de descadastramentos ----------------------------------------------
     // Cada endereço de email (separados por quebra de linha, vírgula ou ponto e vírgula)
     // entra na lista quando ainda não está nela. Devolve quantos entraram; -1 quando
     // alguma gravação falhou. Chamado de outra linha, roda na linha da interface e espera.
     int inserirDescadastramento(const QString& email, qint64 id_blacklist, const QDate& aData,
                                 const QString& aOrigem, const QString& aObs = {});
+
+    struct ResultadoInsercao {
+        int inseridos = 0;
+        bool falhou = false; // alguma gravação falhou (as outras ficaram)
+    };
+    // Vários textos de uma vez, cada um como no inserirDescadastramento, numa transação
+    // só e com um aviso de mudança só. `aCada` recebe quantos textos já passaram e
+    // devolve false para parar ali; o que entrou até então fica.
+    ResultadoInsercao inserirDescadastramentos(const QStringList& textos, qint64 id_blacklist,
+                                               const QDate& aData, const QString& aOrigem,
+                                               const std::function<bool(qsizetype)>& aCada = {});
+
+    struct ResultadoBaixados {
+        bool processou = false; // havia ao menos um descadastramento na resposta
+        bool falhou = false;    // algum não pôde ser gravado
+    };
+    // Os descadastramentos baixados do serviço: cada um vai para a lista que ele nomeia
+    // ("geral" quando ela não existe), com origem "online" e a data como veio, a menos
+    // que já esteja lá.
+    ResultadoBaixados gravarBaixados(const QList<DescadastramentoBaixado>& itens);
 
     // ---- listas ---------------------------------------------------------------------
     // Cria a lista quando não há uma com exatamente esse nome. False só em erro.
@@ -101,83 +116,48 @@ public:
     // Como TdtmBanco::InserirTbRegistro (linhas nome=valor).
     bool InserirTbRegistro(const QString& tabela, const QStringList& linhas);
 
-    // ---- ações da aba ---------------------------------------------------------------
-    // Pergunta o nome e cria; devolve o id da nova lista, 0 quando não criou.
-    qint64 novaLista();
-    bool renomearLista(qint64 id_blacklist);
-    bool apagarLista(qint64 id_blacklist);
-    // Pede os e-mails colados e põe na lista com origem "manual". Devolve quantos entraram.
-    int adicionarEmails(qint64 id_blacklist);
-    bool excluirEntrada(qint64 id_blacklist_det);
-    // Gravação de uma edição feita nas grades. Falhando, mostra o erro e devolve false
-    // (a grade então recarrega). coluna: "email", "data" ou "origem".
+    // Uma lista nova, sem olhar se o nome já existe (quem pergunta o nome olha). O id;
+    // 0 com o motivo em `erro` quando não gravou.
+    qint64 criarLista(const QString& nome, const QString& descricao, QString* erro = nullptr);
+    // Há outra lista, que não `menos`, com exatamente esse nome.
+    bool existeOutraLista(const QString& nome, qint64 menos);
+    // Grava o nome novo, mostrando o motivo quando não dá. Não avisa listasMudaram: é a
+    // gravação de uma edição na grade, que já mostra o nome novo.
     bool alterarLista(qint64 id_blacklist, const QString& nome);
+    // O mesmo, avisando listasMudaram, para quem não é a grade.
+    bool renomearLista(qint64 id_blacklist, const QString& nome);
+    enum class ResultadoApagar { apagada, temEntradas, falhou };
+    ResultadoApagar apagarLista(qint64 id_blacklist);
+
+    // ---- entradas -------------------------------------------------------------------
+    // Endereço de uma entrada; texto nulo (isNull) quando ela não existe.
+    QString emailDaEntrada(qint64 id_blacklist_det);
+    bool excluirEntrada(qint64 id_blacklist_det);
+    // Gravação de uma edição feita na grade dos endereços. Falhando, mostra o erro e
+    // devolve false (a grade então recarrega). coluna: "email", "data" ou "origem".
     bool alterarEntrada(qint64 id_blacklist_det, const QString& coluna, const QString& valor);
-    // Abrir a aba: confirma o usuário, garante "geral", oferece a dica.
-    void abrirAba();
-    void btnSincronizarClick();
-    // "Apagar": esquece o usuário do serviço.
-    void btnSalvarSairClick();
-    // "Salvar" do texto de descadastramento.
-    void salvarTexto(const QString& texto);
-    void restaurarPadrao();
-    void mostrarAjuda();
-
-    // ---- registro na aba ------------------------------------------------------------
-    void addlog(const QString& texto);
-    void apagarLog();
-
-    // ---- configurações --------------------------------------------------------------
-    void loadConfigs();
-    void salvarConfigs();
-    // Texto padrão do bloco, com o endereço do serviço configurado.
-    static QString textoPadraoDescadastramento();
-    // O bloco para um destinatário: vazio quando a caixa não está marcada ou não há código.
-    QString blocoDescadastramento(const QString& email) const;
-
-    // ---- serviço de descadastramento ------------------------------------------------
-    static QString enderecoServico(); // sem "/" no fim; vazio = não configurado
-    static QString msgServicoNaoConfigurado();
-    void checkuser();
-    // O código novo, ou vazio quando falhou (o erro já foi mostrado).
-    QString serverInsertUser(const QString& email);
-    // False quando o pedido falhou (o erro já foi mostrado).
-    bool serverGetUser(const QString& email, const QString& coduser);
-    bool ServerGetUserLog(bool silent);
-    bool ServerDeleteOldLogs();
-    // O POST de todos os pedidos: dados são linhas nome=valor.
-    RespostaHttp IDHttpPost(const QString& url, const QString& dados);
-    // Valor de uma chave de gUsuario.
-    QString valorUsuario(const QString& chave) const;
 
 signals:
-    void linhaLog(const QString& linha);
-    void configuracoesMudaram();
+    // Uma linha para o registro da aba, ainda sem a hora.
+    void registro(const QString& texto);
     void listasMudaram();
     void entradasMudaram();
-    void baixandoMudou(bool baixando);
 
 private:
     struct Reserva {};
     explicit TdtmUnsubscribe(Reserva);
     bool naLinhaPropria() const;
-    bool bancoPronto();
-    void setBaixando(bool valor);
-    bool pedidoFalhou(const RespostaHttp& r, const QString& oQue);
-    bool servicoOuAviso();
     RegistroLista lerLista(Sqlite::Comando& c);
-    int inserirSemAviso(const QString& email, qint64 id_blacklist, const QDate& aData,
-                        const QString& aOrigem, const QString& aObs);
+    ResultadoInsercao inserirSemAviso(const QString& email, qint64 id_blacklist,
+                                      const QString& data, const QString& aOrigem,
+                                      const QString& aObs);
     bool gravarEntrada(qint64 id_blacklist, const QString& email, const QString& data,
                        const QString& origem, const QString& obs);
-    qint64 criarLista(const QString& nome, const QString& descricao, QString* erro);
-    bool existeOutraLista(const QString& nome, qint64 menos);
+    qint64 criarListaSemAviso(const QString& nome, const QString& descricao, QString* erro);
 
     static TdtmUnsubscribe* gInstancia;
     // Comandos do teste de exclusão, preparados uma vez por conexão.
     sqlite3* gHandle = nullptr;
     Sqlite::Comando gExisteNaLista;
     Sqlite::Comando gExisteEmTodas;
-    bool gOcupado = false; // um pedido ao serviço em andamento
-    bool gAvisouSemServico = false;
 };

@@ -9,6 +9,12 @@
 std::function<void()> CLConta::atualizarCaixaSaida;
 std::function<void()> CLConta::recarregarGrid;
 
+const QString CLConta::kMsgSenhaIlegivel = QStringLiteral(
+    "A senha desta conta não pôde ser lida neste computador. Isso acontece quando a pasta do "
+    "Vexilo vem de outro computador ou de outro usuário, ou quando a chave que protege as senhas "
+    "foi apagada. Abra a conta na aba \"Contas de envio\", digite a senha de novo e clique em "
+    "\"Testar e salvar\".");
+
 namespace {
 
 constexpr int kQtdCampos = 19;
@@ -21,6 +27,15 @@ QString limpo(const QString& valor) {
     v.remove(QLatin1Char('\r'));
     v.remove(QLatin1Char('\n'));
     return v;
+}
+
+constexpr int kCampoSenha = 4;
+
+// O campo de senha da linha, quando ele está protegido e não abre com a chave de agora;
+// vazio em qualquer outro caso.
+QString campoIlegivel(const QString& linha) {
+    const QString campo = linha.section(QLatin1Char(';'), kCampoSenha, kCampoSenha).trimmed();
+    return ProtecaoSenha::abrir(campo).ilegivel ? campo : QString();
 }
 
 bool lerInteiro(const QString& texto, qint32& destino) {
@@ -110,9 +125,13 @@ bool CLConta::carregarLinha(const QString& linha) {
         case 3:
             gNomeUsuario = v;
             break;
-        case 4:
-            gSenha = ProtecaoSenha::desproteger(v);
+        case kCampoSenha: {
+            const ProtecaoSenha::SenhaLida lida = ProtecaoSenha::abrir(v);
+            gSenha = lida.senha;
+            gCampoSenhaIlegivel = lida.ilegivel ? v : QString();
+            gEmailSenhaIlegivel = lida.ilegivel ? gEmail : QString();
             break;
+        }
         case 5:
             gTipoAutenticacao = v;
             break;
@@ -177,40 +196,53 @@ bool CLConta::SalvarConta(const QString& aEmail, const QString& aServidor, const
                           const QString& aStatus, const QDateTime& aProximoCiclo,
                           const QString& aAtiva, const QString& aAlugada) {
     const QString email = limpo(aEmail).trimmed();
-    const QString senha = ProtecaoSenha::proteger(aSenha);
-    if (!aSenha.isEmpty() && senha.isEmpty()) {
-        // Sem a chave não há como guardar a senha escondida, e em claro ela não vai.
-        msgErro(QStringLiteral("Não foi possível proteger a senha da conta %1, por isso ela não "
+    QString senha;
+    if (!aSenha.isEmpty()) {
+        senha = ProtecaoSenha::proteger(aSenha);
+        if (senha.isEmpty()) {
+            // Sem a chave não há como guardar a senha escondida, e em claro ela não vai.
+            msgErro(
+                QStringLiteral("Não foi possível proteger a senha da conta %1, por isso ela não "
                                "foi salva. Verifique se a pasta %2 pode ser gravada.")
                     .arg(email, ProtecaoSenha::pastaChave()));
-        return false;
+            return false;
+        }
+    } else if (!gCampoSenhaIlegivel.isEmpty() && gEmailSenhaIlegivel == email) {
+        // Desativar, zerar o consumo ou qualquer gravação sem senha nova de uma conta cuja
+        // senha não se leu: o campo volta como veio. Cifrar de novo o texto dele como se
+        // fosse a senha perderia a senha de verdade para sempre.
+        senha = gCampoSenhaIlegivel;
     }
-    const QStringList campos = {email,
-                                limpo(aServidor),
-                                limpo(aPorta),
-                                limpo(aNomeUsuario),
-                                senha,
-                                limpo(aTipoAutenticacao),
-                                limpo(aUsarTLS),
-                                limpo(aVersaoIP),
-                                limpo(aModoSSL),
-                                limpo(aMetodoSSL),
-                                limpo(aUsarEhlo),
-                                QString::number(aMaxHora),
-                                QString::number(aMaxDia),
-                                QString::number(aConsumoHorario),
-                                QString::number(aConsumoDiario),
-                                limpo(aStatus),
-                                textoProximoCiclo(aProximoCiclo),
-                                limpo(aAtiva),
-                                limpo(aAlugada)};
-    const QString linha = campos.join(QLatin1Char(';'));
+    QStringList campos = {email,
+                          limpo(aServidor),
+                          limpo(aPorta),
+                          limpo(aNomeUsuario),
+                          senha,
+                          limpo(aTipoAutenticacao),
+                          limpo(aUsarTLS),
+                          limpo(aVersaoIP),
+                          limpo(aModoSSL),
+                          limpo(aMetodoSSL),
+                          limpo(aUsarEhlo),
+                          QString::number(aMaxHora),
+                          QString::number(aMaxDia),
+                          QString::number(aConsumoHorario),
+                          QString::number(aConsumoDiario),
+                          limpo(aStatus),
+                          textoProximoCiclo(aProximoCiclo),
+                          limpo(aAtiva),
+                          limpo(aAlugada)};
 
     bool gravou = false;
     {
         ArquivoContas::Trava trava;
         QStringList linhas = ArquivoContas::lerLinhas();
         const qsizetype i = ArquivoContas::indiceConta(linhas, email);
+        // Quem grava sem senha uma conta que não carregou (ou carregou antes de a chave
+        // sumir) também não apaga o campo ilegível que está no arquivo.
+        if (aSenha.isEmpty() && senha.isEmpty() && i >= 0)
+            campos[kCampoSenha] = campoIlegivel(linhas.at(i));
+        const QString linha = campos.join(QLatin1Char(';'));
         if (i >= 0)
             linhas[i] = linha;
         else
@@ -223,8 +255,17 @@ bool CLConta::SalvarConta(const QString& aEmail, const QString& aServidor, const
                     .arg(ArquivoContas::caminho(), email));
         return false;
     }
+    if (!aSenha.isEmpty() && gEmailSenhaIlegivel == email) {
+        // A senha digitada de novo tomou o lugar do campo ilegível.
+        gCampoSenhaIlegivel.clear();
+        gEmailSenhaIlegivel.clear();
+    }
     chamarSemFalhar(atualizarCaixaSaida);
     return true;
+}
+
+bool CLConta::senhaPrecisaSerDigitada() const {
+    return gSenha.isEmpty() && !gCampoSenhaIlegivel.isEmpty();
 }
 
 bool CLConta::SalvarConta2() {

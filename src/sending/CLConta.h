@@ -52,8 +52,10 @@ public:
     bool carregarLinha(const QString& linha);
 
     // Grava a linha da conta: substitui a primeira cujo primeiro campo é exatamente o
-    // endereço, ou acrescenta no fim. A senha vai protegida. Depois avisa a caixa de
-    // saída (atualizarCaixaSaida). false quando não gravou.
+    // endereço, ou acrescenta no fim. A senha vai protegida. Senha vazia sobre um campo
+    // ilegível dessa conta (o que este objeto carregou ou o que está no arquivo) mantém
+    // o campo como está. Depois avisa a caixa de saída (atualizarCaixaSaida). false
+    // quando não gravou.
     bool SalvarConta(const QString& aEmail, const QString& aServidor, const QString& aPorta,
                      const QString& aNomeUsuario, const QString& aSenha,
                      const QString& aTipoAutenticacao, const QString& aUsarTLS,
@@ -69,6 +71,16 @@ public:
 
     bool ativa() const { return gAtiva != QLatin1String("0"); }
 
+    // A senha gravada não pôde ser lida: o campo dela no arquivo está protegido, mas não
+    // com a chave deste usuário (pasta do programa trazida de outra máquina ou usuário,
+    // chave apagada ou trocada). gSenha fica vazia até alguém digitar a senha de novo;
+    // quem envia recusa a conta com kMsgSenhaIlegivel em vez de tentar sem senha. As
+    // gravações com gSenha vazia regravam o campo antigo como estava, para a senha voltar
+    // se a chave certa voltar.
+    bool senhaPrecisaSerDigitada() const;
+    // O que dizer ao usuário sobre uma conta com a senha ilegível.
+    static const QString kMsgSenhaIlegivel;
+
     // Campo 17 no arquivo: "dd/MM/yyyy HH:mm:ss", e a data zero só "30/12/1899".
     static QString textoProximoCiclo(const QDateTime& dh);
     // Aceita data só ou data e hora (com ou sem segundos), em dd/MM/yyyy ou yyyy-MM-dd,
@@ -82,6 +94,12 @@ public:
     static std::function<void()> atualizarCaixaSaida;
     // Chamado pelo SalvarConta2: a aba "Contas de envio" recarrega a grade.
     static std::function<void()> recarregarGrid;
+
+private:
+    // O campo de senha ilegível, exatamente como veio do arquivo, e o endereço da linha
+    // de onde veio (só volta para a linha dessa conta).
+    QString gCampoSenhaIlegivel;
+    QString gEmailSenhaIlegivel;
 };
 
 // A conta corrente do programa, usada pelo envio de teste e pelo "Zerar o consumo

@@ -31,6 +31,8 @@ void faltouConta(const QString& email) {
 
 } // namespace
 
+const QString ModeloContas::kSufixoSenhaIlegivel = QStringLiteral(" – falta a senha");
+
 ModeloContas::ModeloContas(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString ModeloContas::tituloColuna(int coluna) {
@@ -107,7 +109,9 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
         case colMaxDia:
             return QString::number(l.maxDia);
         case colStatus:
-            return l.status;
+            // O status continua o gravado (é ele que conta para as contas disponíveis);
+            // o aviso vai junto para a conta que não vai conseguir enviar.
+            return l.senhaIlegivel ? l.status + kSufixoSenhaIlegivel : l.status;
         case colHorario:
             return QString::number(l.consumoHorario);
         case colDiario:
@@ -123,11 +127,12 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
         if (l.email.isEmpty())
             return {};
         return QStringLiteral("%1\nEnviados nesta hora: %2 de %3\nEnviados hoje: %4 de %5")
-            .arg(l.email)
-            .arg(l.consumoHorario)
-            .arg(l.maxHora)
-            .arg(l.consumoDiario)
-            .arg(l.maxDia);
+                   .arg(l.email)
+                   .arg(l.consumoHorario)
+                   .arg(l.maxHora)
+                   .arg(l.consumoDiario)
+                   .arg(l.maxDia) +
+               (l.senhaIlegivel ? QStringLiteral("\n\n") + CLConta::kMsgSenhaIlegivel : QString());
     case PapelInativa:
         return l.status.contains(kInativa);
     case PapelEstadoConsumo:
@@ -137,6 +142,8 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
                !l.status.contains(kAguardando);
     case PapelEnviando:
         return gEnviando;
+    case PapelSenhaIlegivel:
+        return l.senhaIlegivel;
     }
     return {};
 }
@@ -177,6 +184,7 @@ void ModeloContas::carregarContasGrid() {
         l.consumoHorario = c.gConsumoHorario;
         l.consumoDiario = c.gConsumoDiario;
         l.proximoCiclo = c.gProximoCiclo;
+        l.senhaIlegivel = !l.email.isEmpty() && c.senhaPrecisaSerDigitada();
         gLinhas.append(l);
     }
     gTemContas = !gLinhas.isEmpty() && !gLinhas.first().email.isEmpty();
@@ -198,9 +206,19 @@ bool ModeloContas::temContaAtiva() const {
 }
 
 int ModeloContas::GetQtdContasDisponiveis() const {
+    // Com a mesma regra do endereço que temContaAtiva: uma linha vazia com status
+    // "Disponível" daria contas disponíveis sem nenhuma conta ativa.
     int n = 0;
     for (const Linha& l : gLinhas)
-        if (l.status.trimmed() == kDisponivel)
+        if (!l.email.isEmpty() && l.status.trimmed() == kDisponivel)
+            ++n;
+    return n;
+}
+
+int ModeloContas::qtdSenhasIlegiveis() const {
+    int n = 0;
+    for (const Linha& l : gLinhas)
+        if (l.senhaIlegivel)
             ++n;
     return n;
 }

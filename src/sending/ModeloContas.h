@@ -42,6 +42,8 @@ public:
         PapelEnviandoAgora,
         // bool: há campanha sendo enviada (a linha selecionada não ganha o cinza).
         PapelEnviando,
+        // bool: a senha gravada da conta não pôde ser lida e precisa ser digitada de novo.
+        PapelSenhaIlegivel,
     };
 
     struct Linha {
@@ -52,7 +54,11 @@ public:
         qint32 consumoHorario = 0;
         qint32 consumoDiario = 0;
         QDateTime proximoCiclo;
+        bool senhaIlegivel = false;
     };
+
+    // Acrescentado ao status de uma conta cuja senha precisa ser digitada de novo.
+    static const QString kSufixoSenhaIlegivel;
 
     explicit ModeloContas(QObject* parent = nullptr);
 
@@ -77,10 +83,13 @@ public:
     // Há contas: a primeira linha existe e tem endereço.
     bool temContas() const { return gTemContas; }
 
-    // Alguma linha com status (aparado) diferente de "Inativa".
+    // Alguma linha com endereço e status (aparado) diferente de "Inativa".
     bool temContaAtiva() const;
-    // Linhas com status (aparado) exatamente "Disponível".
+    // Linhas com endereço e status (aparado) exatamente "Disponível". Uma linha sem
+    // endereço nunca é conta, nem ativa nem disponível, esteja como estiver o status.
     int GetQtdContasDisponiveis() const;
+    // Contas (linhas com endereço) cuja senha precisa ser digitada de novo.
+    int qtdSenhasIlegiveis() const;
 
     // Botões da aba. linha é a linha selecionada (-1 sem seleção). Cada um recusa com a
     // sua mensagem quando a seleção não serve, e recarrega a grade quando mudou algo.

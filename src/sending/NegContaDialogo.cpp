@@ -89,6 +89,13 @@ QString NegContaDialogo::textoAjudaLimite() {
         "enviar ilimitados e-mails, então coloque o valor 0 (zero) nesses campos");
 }
 
+QString NegContaDialogo::textoSenhaIlegivel() {
+    return QStringLiteral(
+        "A senha salva desta conta não pôde ser lida neste computador. Digite a senha de novo "
+        "e clique em \"Testar e salvar\". Se fechar sem digitar, a senha salva continua "
+        "guardada como está.");
+}
+
 void NegContaDialogo::setCampo(Campo c, const QString& texto) {
     if (c < 0 || c >= qtdCampos || gCampos[c] == texto)
         return;
@@ -135,7 +142,10 @@ bool NegContaDialogo::loadAccount(const QString& email) {
         return false;
     mudar(campoEmail, conta.gEmail);
     mudar(campoUsuario, conta.gNomeUsuario);
+    // Ilegível, a senha vem vazia: o campo nunca mostra nem testa o texto protegido.
     mudar(campoSenha, conta.gSenha);
+    gSenhaIlegivel = conta.senhaPrecisaSerDigitada();
+    emit avisoSenhaAlterado(gSenhaIlegivel ? textoSenhaIlegivel() : QString());
     mudar(campoServidor, conta.gServidor);
     mudar(campoPorta, conta.gPorta);
     mudarAtiva(conta.ativa());

@@ -45,8 +45,11 @@ public:
     // "Conta ativa" marcada ou desmarcada (ckbAtivaClick).
     void setAtiva(bool ativa);
 
-    // Preenche os campos com a conta gravada. false quando a conta não existe.
+    // Preenche os campos com a conta gravada. false quando a conta não existe. Uma senha
+    // gravada que não pôde ser lida deixa o campo vazio e o aviso em avisoSenhaAlterado.
     bool loadAccount(const QString& email);
+    // A conta carregada tem a senha ilegível: ela só muda quando o usuário digitar outra.
+    bool senhaPrecisaSerDigitada() const { return gSenhaIlegivel; }
 
     // Saída do campo de endereço: usuário vazio recebe o endereço; um endereço novo de
     // provedor conhecido recebe servidor, porta e máximos prontos.
@@ -93,6 +96,8 @@ public:
     QString gLastStatus;
 
     static QString textoAjudaLimite();
+    // O aviso ao lado da senha de uma conta carregada com a senha ilegível.
+    static QString textoSenhaIlegivel();
 
 signals:
     void campoAlterado(NegContaDialogo::Campo campo, const QString& texto);
@@ -106,6 +111,8 @@ signals:
     void focar(NegContaDialogo::Campo campo);
     // Um envio de teste vai começar com esses dados.
     void tentativa(const QString& servidor, int porta, const QString& usuario);
+    // Aviso sobre a senha da conta carregada; vazio esconde o aviso.
+    void avisoSenhaAlterado(const QString& aviso);
 
 private:
     // Muda um campo por conta da lógica e avisa a janela.
@@ -119,6 +126,7 @@ private:
 
     std::array<QString, qtdCampos> gCampos;
     bool gCaixaAtiva = true;
+    bool gSenhaIlegivel = false;
     bool gOcupado = false;
     int gTentativas = 0;
     // Endereço da última saída do campo (ou da conta carregada): os valores prontos do

@@ -30,13 +30,7 @@ constexpr int kTamEtiqueta = 16;
 // tamanho do campo não contar o tamanho da senha.
 constexpr int kBloco = 32;
 
-struct Chave {
-    QString caminho;
-    QByteArray bytes;
-};
-
 QMutex gTravaChave;
-Chave gChave;
 
 struct LiberaCtx {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -123,22 +117,24 @@ QByteArray criarArquivoChave(const QString& caminho) {
     return nova;
 }
 
-// A chave do usuário; criar diz se ela pode ser criada quando falta (só quem cifra
-// precisa: quem só decifra sem chave não tem o que decifrar).
+// A chave do usuário, lida do disco agora; criar diz se ela pode ser criada quando
+// falta (só quem cifra precisa: quem só decifra sem chave não tem o que decifrar). Um
+// arquivo de chave que existe mas não se lê nunca é trocado por outro: as senhas
+// cifradas com ele estariam perdidas.
 QByteArray obterChave(bool criar) {
     QMutexLocker trava(&gTravaChave);
     const QString caminho = caminhoChave();
-    if (gChave.caminho == caminho && gChave.bytes.size() == kTamChave)
-        return gChave.bytes;
     QByteArray b = lerArquivoChave(caminho);
     if (b.isEmpty() && criar && !QFileInfo::exists(caminho))
         b = criarArquivoChave(caminho);
-    if (b.isEmpty())
-        return {};
-    apagar(gChave.bytes);
-    gChave = {caminho, b};
     return b;
 }
+
+// Apaga a cópia da chave ao sair de escopo.
+struct ChaveNaMemoria {
+    QByteArray bytes;
+    ~ChaveNaMemoria() { apagar(bytes); }
+};
 
 const unsigned char* uc(const QByteArray& b) {
     return reinterpret_cast<const unsigned char*>(b.constData());
@@ -172,7 +168,8 @@ bool temMarca(const QString& campo) {
 QString proteger(const QString& senha) {
     if (senha.isEmpty())
         return {};
-    const QByteArray chave = obterChave(true);
+    const ChaveNaMemoria chaveLida{obterChave(true)};
+    const QByteArray& chave = chaveLida.bytes;
     if (chave.isEmpty())
         return {};
 
@@ -204,20 +201,22 @@ QString proteger(const QString& senha) {
     return kMarca + QString::fromLatin1(saida.toBase64());
 }
 
-QString desproteger(const QString& campo) {
+SenhaLida abrir(const QString& campo) {
     if (!temMarca(campo))
-        return campo;
+        return {campo, false};
+    const SenhaLida ilegivel{QString(), true};
     const auto decodificado = QByteArray::fromBase64Encoding(
         campo.mid(kMarca.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decodificado)
-        return campo;
+        return ilegivel;
     const QByteArray& dados = *decodificado;
     const qsizetype tamCifrado = dados.size() - kTamNonce - kTamEtiqueta;
     if (tamCifrado <= 0)
-        return campo;
-    const QByteArray chave = obterChave(false);
+        return ilegivel;
+    const ChaveNaMemoria chaveLida{obterChave(false)};
+    const QByteArray& chave = chaveLida.bytes;
     if (chave.isEmpty())
-        return campo;
+        return ilegivel;
 
     const unsigned char* nonce = uc(dados);
     const unsigned char* cifrado = nonce + kTamNonce;
@@ -238,14 +237,14 @@ QString desproteger(const QString& campo) {
         EVP_DecryptFinal_ex(ctx.get(), uc(puro) + n, &fim) == 1;
     if (!ok) {
         apagar(puro);
-        return campo;
+        return ilegivel;
     }
     qsizetype tam = puro.size();
     while (tam > 0 && puro.at(tam - 1) == '\0')
         --tam;
     const QString senha = QString::fromUtf8(puro.constData(), tam);
     apagar(puro);
-    return senha;
+    return {senha, false};
 }
 
 } // namespace ProtecaoSenha

@@ -11,17 +11,32 @@
 // Texto gravado: "vx1:" + base64(nonce de 12 bytes | cifrado | etiqueta de 16 bytes).
 // O base64 comum não tem ';', então o campo não quebra a linha do contas.txt.
 //
-// Pode ser chamado de qualquer linha: a carga da chave é protegida por trava.
+// A chave é lida do disco a cada uso, nunca guardada na memória: apagada ou trocada com o
+// programa aberto, o que se cifra daí em diante é com a chave que está no disco, e uma
+// senha que só a chave antiga abriria não é dada como lida.
+//
+// Pode ser chamado de qualquer linha: a criação da chave é protegida por trava.
 namespace ProtecaoSenha {
 
 // "vx1:..." para uma senha não vazia; vazio para vazio (nada a esconder). Vazio também
 // quando a chave não pôde ser lida nem criada: quem grava não deve gravar nada então.
 QString proteger(const QString& senha);
 
-// A senha de um campo protegido. Um campo que não decifra (sem a marca, base64 ruim,
-// chave de outro usuário, conteúdo adulterado) é a própria senha em texto puro, de
-// arquivos antigos; ela fica protegida na próxima gravação.
-QString desproteger(const QString& campo);
+// O que saiu de um campo de senha do arquivo.
+struct SenhaLida {
+    // A senha; vazia quando o campo é ilegível.
+    QString senha;
+    // O campo tem a marca de protegido mas não abre aqui: a chave deste usuário não é a
+    // que o cifrou (pasta copiada de outra máquina ou usuário, outro XDG_CONFIG_HOME,
+    // chave apagada) ou o campo foi estragado. Quem grava deve guardá-lo como está: com
+    // a chave certa de volta, a senha volta junto.
+    bool ilegivel = false;
+};
+
+// A senha de um campo do arquivo. Sem a marca é a senha em texto puro, de arquivos
+// antigos (fica protegida na próxima gravação). Com a marca, ou decifra ou é ilegível;
+// nunca o texto "vx1:..." como se fosse a senha, que nenhum servidor aceitaria.
+SenhaLida abrir(const QString& campo);
 
 // true quando o campo tem a marca de senha protegida (não quer dizer que decifre).
 bool temMarca(const QString& campo);

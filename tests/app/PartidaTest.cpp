@@ -96,8 +96,13 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
     EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Extras"));
     EXPECT_EQ(t->topLevelItem(1)->childCount(), 3);
     EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
-    EXPECT_EQ(p.frmMain->noArvore(8)->text(0), QStringLiteral("Caixa de saída"));
-    EXPECT_EQ(p.frmMain->noArvore(9)->text(0), QStringLiteral("Log de envio"));
+    // Os nós ganham as contagens na primeira atualização da caixa de saída (meio segundo
+    // depois de criada), não importa quanto a partida demorou.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return p.frmMain->noArvore(8)->text(0) == QStringLiteral("Caixa de saída (0)"); },
+        5000))
+        << p.frmMain->noArvore(8)->text(0).toStdString();
+    EXPECT_EQ(p.frmMain->noArvore(9)->text(0), QStringLiteral("Log de envio (0)"));
     EXPECT_EQ(p.frmMain->pgControlEmail->count(), 4);
     EXPECT_EQ(p.frmMain->pgControlEmail->tabText(1), QStringLiteral("Destinatários (e-mails)"));
 

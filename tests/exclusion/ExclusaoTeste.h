@@ -3,27 +3,39 @@
 #include "PastaTeste.h"
 #include "core/Links.h"
 #include "database/TdtmBanco.h"
-#include "exclusion/TdtmUnsubscribe.h"
+#include "exclusion/ModuloExclusao.h"
 
 #include <QDate>
 #include <memory>
 
-// Base dos testes das listas de exclusão: pasta temporária, bd.sdb de verdade e o módulo.
+// Base dos testes das listas de exclusão: pasta temporária, bd.sdb de verdade e as
+// partes do módulo (listas, configurações, cliente do serviço e controlador da aba).
 class ExclusaoTeste : public PastaTeste {
 protected:
+    // O serviço dos testes responde na hora; um pedido que demore isto já é defeito.
+    static constexpr ClienteDescadastramento::Tempos kTempos{2000, 2000};
+
     void SetUp() override {
         PastaTeste::SetUp();
         gBanco = std::make_unique<TdtmBanco>();
         gBanco->DataModuleCreate();
         ASSERT_TRUE(gBanco->usavel());
-        gModulo = std::make_unique<TdtmUnsubscribe>();
-        // A espera de 1 s depois de apagar o arquivo do usuário não prova nada aqui.
-        gModulo->gEsperaAposApagarMs = 0;
+        criarModulo();
     }
     void TearDown() override {
-        gModulo.reset();
+        gExclusao.reset();
         gBanco.reset();
         PastaTeste::TearDown();
+    }
+
+    void criarModulo() {
+        gExclusao = std::make_unique<ModuloExclusao>(kTempos);
+        gListas = &gExclusao->listas;
+        gConfig = &gExclusao->configuracoes;
+        gCliente = &gExclusao->cliente;
+        gControlador = &gExclusao->controlador;
+        // A espera de 1 s depois de apagar o arquivo do usuário não prova nada aqui.
+        gControlador->gEsperaAposApagarMs = 0;
     }
 
     Sqlite::Conexao& con() { return gBanco->conexao(); }
@@ -78,11 +90,15 @@ protected:
     // Linhas do registro da aba, sem a hora na frente.
     QStringList registro() const {
         QStringList r;
-        for (const QString& l : gModulo->gLinhasLog)
+        for (const QString& l : gControlador->gLinhasLog)
             r << l.mid(7); // "hh:mm" + dois espaços
         return r;
     }
 
     std::unique_ptr<TdtmBanco> gBanco;
-    std::unique_ptr<TdtmUnsubscribe> gModulo;
+    std::unique_ptr<ModuloExclusao> gExclusao;
+    TdtmUnsubscribe* gListas = nullptr;
+    ConfiguracoesDescadastramento* gConfig = nullptr;
+    ClienteDescadastramento* gCliente = nullptr;
+    ControladorExclusao* gControlador = nullptr;
 };

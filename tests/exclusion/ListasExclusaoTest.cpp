@@ -78,13 +78,13 @@ TEST_F(ListasExclusao, testeDeExclusaoPorEnderecoEDominioNasDuasFormas) {
     };
     ConjuntoExclusao conjuntos[4];
     for (int i = 0; i < 4; ++i)
-        conjuntos[i] = gModulo->carregarConjunto(ids[i]);
-    const ConjuntoExclusao todasMenosUm = gModulo->carregarConjunto(-1);
+        conjuntos[i] = gListas->carregarConjunto(ids[i]);
+    const ConjuntoExclusao todasMenosUm = gListas->carregarConjunto(-1);
 
     for (const CasoExclusao& c : casos) {
         const QString email = QString::fromUtf8(c.email);
         const qint64 id = c.lista <= 0 ? c.lista : ids[c.lista];
-        EXPECT_EQ(gModulo->emailJaExiste(id, email), c.esperado)
+        EXPECT_EQ(gListas->emailJaExiste(id, email), c.esperado)
             << c.email << " na lista " << c.lista;
         const ConjuntoExclusao& conjunto =
             c.lista == -1 ? todasMenosUm : conjuntos[qMax(0, c.lista)];
@@ -94,7 +94,7 @@ TEST_F(ListasExclusao, testeDeExclusaoPorEnderecoEDominioNasDuasFormas) {
 }
 
 TEST_F(ListasExclusao, indiceDoEmailCriadoEUsadoPelasConsultas) {
-    EXPECT_TRUE(gModulo->emailJaExiste(0, QStringLiteral("ana@exemplo.com.br")));
+    EXPECT_TRUE(gListas->emailJaExiste(0, QStringLiteral("ana@exemplo.com.br")));
     Sqlite::Comando idx = con().preparar(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and tbl_name = "
                        "'tbblacklist_det' and name = 'idx_tbblacklist_det_email'"));
@@ -117,10 +117,10 @@ TEST_F(ListasExclusao, indiceDoEmailCriadoEUsadoPelasConsultas) {
 
 TEST_F(ListasExclusao, inserirDescadastramentoSeparaTestaERegistraCadaEndereco) {
     const QDate dia(2026, 3, 9);
-    QSignalSpy mudou(gModulo.get(), &TdtmUnsubscribe::entradasMudaram);
+    QSignalSpy mudou(gListas, &TdtmUnsubscribe::entradasMudaram);
     // vírgula com espaço, ponto e vírgula, quebra de linha, vírgula sobrando no fim,
     // um repetido dentro do próprio texto e um que já está na lista (em outra caixa)
-    const int n = gModulo->inserirDescadastramento(
+    const int n = gListas->inserirDescadastramento(
         QStringLiteral("  um@a.com, dois@b.com;tres@c.com\r\num@a.com,ANA@exemplo.com.br,  "),
         gClientes, dia, QStringLiteral("manual"), QString());
     EXPECT_EQ(n, 3);
@@ -136,14 +136,14 @@ TEST_F(ListasExclusao, inserirDescadastramentoSeparaTestaERegistraCadaEndereco) 
     EXPECT_EQ(mudou.count(), 1);
 
     // De novo, nada entra e nada é registrado.
-    EXPECT_EQ(gModulo->inserirDescadastramento(QStringLiteral("dois@b.com;tres@c.com,"), gClientes,
+    EXPECT_EQ(gListas->inserirDescadastramento(QStringLiteral("dois@b.com;tres@c.com,"), gClientes,
                                                dia, QStringLiteral("manual")),
               0);
     EXPECT_EQ(entradas(gClientes).size(), 8);
     EXPECT_EQ(registro().size(), 3);
 
     // A mesma pessoa pode estar em duas listas.
-    EXPECT_EQ(gModulo->inserirDescadastramento(QStringLiteral("um@a.com"), gVazia, dia,
+    EXPECT_EQ(gListas->inserirDescadastramento(QStringLiteral("um@a.com"), gVazia, dia,
                                                QStringLiteral("erro de envio")),
               1);
 }
@@ -153,9 +153,9 @@ TEST_F(ListasExclusao, chamadasDeOutraLinhaRodamNaLinhaDoModulo) {
     bool existe = false;
     int inseridos = -2;
     QThread* linha = QThread::create([&] {
-        existe = gModulo->emailJaExiste(0, QStringLiteral("nome@dominio.com.br"));
+        existe = gListas->emailJaExiste(0, QStringLiteral("nome@dominio.com.br"));
         inseridos =
-            gModulo->inserirDescadastramento(QStringLiteral("falhou@x.com"), gVazia,
+            gListas->inserirDescadastramento(QStringLiteral("falhou@x.com"), gVazia,
                                              QDate(2026, 1, 2), QStringLiteral("erro de envio"));
     });
     linha->start();
@@ -169,46 +169,46 @@ TEST_F(ListasExclusao, chamadasDeOutraLinhaRodamNaLinhaDoModulo) {
 
 // Outras partes chamam instancia() sem saber se o módulo já foi criado.
 TEST_F(ListasExclusao, instanciaEhOModuloDaPartidaMesmoDepoisDoReserva) {
-    EXPECT_EQ(TdtmUnsubscribe::instancia(), gModulo.get());
-    gModulo.reset();
+    EXPECT_EQ(TdtmUnsubscribe::instancia(), gListas);
+    gExclusao.reset();
     TdtmUnsubscribe* reserva = TdtmUnsubscribe::instancia();
     ASSERT_NE(reserva, nullptr);
     // O reserva trabalha sobre o mesmo banco.
     EXPECT_TRUE(reserva->emailJaExiste(0, QStringLiteral("x@dominio.com.br")));
-    gModulo = std::make_unique<TdtmUnsubscribe>();
-    EXPECT_EQ(TdtmUnsubscribe::instancia(), gModulo.get());
-    gModulo.reset();
+    criarModulo();
+    EXPECT_EQ(TdtmUnsubscribe::instancia(), gListas);
+    gExclusao.reset();
     EXPECT_EQ(TdtmUnsubscribe::instancia(), reserva);
-    gModulo = std::make_unique<TdtmUnsubscribe>();
+    criarModulo();
 }
 
 TEST_F(ListasExclusao, listasPorNomeEListasDoPrograma) {
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("clientes")), gClientes);
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("Clientes")), 0); // nome exato
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("nenhuma")), 0);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("clientes")), gClientes);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("Clientes")), 0); // nome exato
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("nenhuma")), 0);
 
-    gModulo->getBlackListByName(QStringLiteral("fornecedores"));
-    EXPECT_EQ(gModulo->gBlackList.id_blacklist, gFornecedores);
-    gModulo->getBlackList(gVazia);
-    EXPECT_EQ(gModulo->gBlackList.nome, QStringLiteral("vazia"));
-    gModulo->getBlackList(9999);
-    EXPECT_TRUE(gModulo->gBlackList.vazio());
-    gModulo->getBlackListByName(QStringLiteral("Todas"));
-    EXPECT_TRUE(gModulo->gBlackList.vazio());
+    gListas->getBlackListByName(QStringLiteral("fornecedores"));
+    EXPECT_EQ(gListas->gBlackList.id_blacklist, gFornecedores);
+    gListas->getBlackList(gVazia);
+    EXPECT_EQ(gListas->gBlackList.nome, QStringLiteral("vazia"));
+    gListas->getBlackList(9999);
+    EXPECT_TRUE(gListas->gBlackList.vazio());
+    gListas->getBlackListByName(QStringLiteral("Todas"));
+    EXPECT_TRUE(gListas->gBlackList.vazio());
 
-    QSignalSpy listas(gModulo.get(), &TdtmUnsubscribe::listasMudaram);
-    const qint64 geral = gModulo->idListaGeral();
-    const qint64 erros = gModulo->idListaErrosEnvio();
+    QSignalSpy listas(gListas, &TdtmUnsubscribe::listasMudaram);
+    const qint64 geral = gListas->idListaGeral();
+    const qint64 erros = gListas->idListaErrosEnvio();
     EXPECT_GT(geral, 0);
     EXPECT_GT(erros, 0);
     EXPECT_NE(geral, erros);
     // Pedidas de novo, são as mesmas: nada de listas repetidas.
-    EXPECT_EQ(gModulo->idListaGeral(), geral);
-    EXPECT_TRUE(gModulo->insertBlackList(QStringLiteral("erros de envio"), QString()));
-    EXPECT_EQ(gModulo->listas().size(), 5);
+    EXPECT_EQ(gListas->idListaGeral(), geral);
+    EXPECT_TRUE(gListas->insertBlackList(QStringLiteral("erros de envio"), QString()));
+    EXPECT_EQ(gListas->listas().size(), 5);
     EXPECT_GE(listas.count(), 2);
     QStringList nomes;
-    for (const RegistroLista& l : gModulo->listas())
+    for (const RegistroLista& l : gListas->listas())
         nomes << l.nome;
     EXPECT_EQ(nomes, (QStringList{"clientes", "erros de envio", "fornecedores", "geral", "vazia"}));
 }
@@ -216,35 +216,35 @@ TEST_F(ListasExclusao, listasPorNomeEListasDoPrograma) {
 TEST_F(ListasExclusao, acoesDaAbaSobreListasEEnderecos) {
     // nova lista: nome pedido, repetido recusado
     gNotif.entradas = {QStringLiteral("\n  promoções de março \r\n"), QStringLiteral("clientes\n")};
-    const qint64 nova = gModulo->novaLista();
+    const qint64 nova = gControlador->novaLista();
     ASSERT_GT(nova, 0);
-    gModulo->getBlackList(nova);
-    EXPECT_EQ(gModulo->gBlackList.nome, QStringLiteral("promoções de março"));
-    EXPECT_EQ(gModulo->novaLista(), 0);
+    gListas->getBlackList(nova);
+    EXPECT_EQ(gListas->gBlackList.nome, QStringLiteral("promoções de março"));
+    EXPECT_EQ(gControlador->novaLista(), 0);
     EXPECT_EQ(gNotif.ultimaMensagem(), QStringLiteral("Já existe uma lista chamada \"clientes\"."));
-    EXPECT_EQ(gModulo->listas().size(), 4);
+    EXPECT_EQ(gListas->listas().size(), 4);
 
     // renomear, com o nome atual oferecido
     gNotif.entradas = {QStringLiteral("março\n")};
-    EXPECT_TRUE(gModulo->renomearLista(nova));
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("março")), nova);
+    EXPECT_TRUE(gControlador->renomearLista(nova));
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("março")), nova);
 
     // apagar uma lista com e-mails é recusado; vazia, sai
     const int antes = gNotif.contar(msgTipoErro);
-    EXPECT_FALSE(gModulo->apagarLista(gClientes));
+    EXPECT_FALSE(gControlador->apagarLista(gClientes));
     EXPECT_EQ(gNotif.contar(msgTipoErro), antes + 1);
     EXPECT_EQ(
         gNotif.ultimaMensagem(),
         QStringLiteral("Antes de apagar uma lista, exclua os e-mails que estão cadastrados nela"));
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("clientes")), gClientes);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("clientes")), gClientes);
     EXPECT_EQ(entradas(gClientes).size(), 5);
-    EXPECT_TRUE(gModulo->apagarLista(gVazia));
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("vazia")), 0);
+    EXPECT_TRUE(gControlador->apagarLista(gVazia));
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("vazia")), 0);
 
     // adicionar e-mails colados: só linhas com "@", cada uma pelo inserirDescadastramento
     gNotif.entradas = {QStringLiteral("novo@x.com\n\n  segundo@y.com , terceiro@z.com\nlixo sem "
                                       "arroba\nana@exemplo.com.br\n*@spam.net\n")};
-    EXPECT_EQ(gModulo->adicionarEmails(gClientes), 4);
+    EXPECT_EQ(gControlador->adicionarEmails(gClientes), 4);
     const QList<Entrada> depois = entradas(gClientes);
     ASSERT_EQ(depois.size(), 9);
     QStringList novos;
@@ -254,26 +254,26 @@ TEST_F(ListasExclusao, acoesDaAbaSobreListasEEnderecos) {
         EXPECT_EQ(e.data, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
     EXPECT_EQ(novos, (QStringList{"novo@x.com", "segundo@y.com", "terceiro@z.com", "*@spam.net"}));
-    EXPECT_TRUE(gModulo->emailJaExiste(gClientes, QStringLiteral("alguem@spam.net")));
+    EXPECT_TRUE(gListas->emailJaExiste(gClientes, QStringLiteral("alguem@spam.net")));
 
     // excluir uma entrada registra o endereço
     Sqlite::Comando id = con().preparar(
         QStringLiteral("select id_blacklist_det from tbblacklist_det where email = 'novo@x.com'"));
     ASSERT_TRUE(id.next());
-    EXPECT_TRUE(gModulo->excluirEntrada(id.valor(0).toLongLong()));
-    EXPECT_FALSE(gModulo->emailJaExiste(gClientes, QStringLiteral("novo@x.com")));
+    EXPECT_TRUE(gControlador->excluirEntrada(id.valor(0).toLongLong()));
+    EXPECT_FALSE(gListas->emailJaExiste(gClientes, QStringLiteral("novo@x.com")));
     EXPECT_EQ(registro().last(), QStringLiteral("Excluído: novo@x.com"));
 }
 
 TEST_F(ListasExclusao, edicaoNasGradesGravaSoColunasConhecidas) {
-    ModeloListasExclusao listas(gModulo.get());
+    ModeloListasExclusao listas(gListas);
     QAbstractItemModelTester t1(&listas, QAbstractItemModelTester::FailureReportingMode::Fatal);
     listas.recarregar();
     ASSERT_EQ(listas.rowCount(), 3);
     const int linha = listas.linhaDoId(gFornecedores);
     EXPECT_TRUE(listas.setData(listas.index(linha, ModeloListasExclusao::colNome),
                                QStringLiteral("parceiros")));
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("parceiros")), gFornecedores);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("parceiros")), gFornecedores);
     // um nome já usado volta atrás e a grade mostra o que está gravado
     EXPECT_FALSE(
         listas.setData(listas.index(listas.linhaDoId(gVazia), ModeloListasExclusao::colNome),
@@ -281,7 +281,7 @@ TEST_F(ListasExclusao, edicaoNasGradesGravaSoColunasConhecidas) {
     EXPECT_EQ(listas.nomeDaLinha(listas.linhaDoId(gVazia)), QStringLiteral("vazia"));
     EXPECT_EQ(listas.localizar(QStringLiteral("PARC")), listas.linhaDoId(gFornecedores));
 
-    ModeloEntradasExclusao det(gModulo.get());
+    ModeloEntradasExclusao det(gListas);
     QAbstractItemModelTester t2(&det, QAbstractItemModelTester::FailureReportingMode::Fatal);
     det.carregar(gClientes);
     ASSERT_EQ(det.rowCount(), 5);
@@ -291,19 +291,19 @@ TEST_F(ListasExclusao, edicaoNasGradesGravaSoColunasConhecidas) {
               QStringLiteral("10/01/2024"));
     EXPECT_TRUE(det.setData(det.index(ana, ModeloEntradasExclusao::colEmail),
                             QStringLiteral(" ana.maria@exemplo.com.br ")));
-    EXPECT_TRUE(gModulo->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
+    EXPECT_TRUE(gListas->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
     const qint64 idDet = det.idDaLinha(ana);
     EXPECT_FALSE(
         det.setData(det.index(ana, ModeloEntradasExclusao::colEmail), QStringLiteral("  ")));
-    EXPECT_TRUE(gModulo->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
+    EXPECT_TRUE(gListas->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
 
     // nomes de coluna de fora nunca chegam ao comando
     EXPECT_FALSE(
-        gModulo->alterarEntrada(idDet, QStringLiteral("email = 'x', origem"), QStringLiteral("y")));
+        gListas->alterarEntrada(idDet, QStringLiteral("email = 'x', origem"), QStringLiteral("y")));
     EXPECT_FALSE(
-        gModulo->alterarEntrada(idDet, QStringLiteral("id_blacklist"), QStringLiteral("2")));
+        gListas->alterarEntrada(idDet, QStringLiteral("id_blacklist"), QStringLiteral("2")));
     EXPECT_EQ(entradas(gClientes).size(), 5);
-    EXPECT_TRUE(gModulo->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
+    EXPECT_TRUE(gListas->emailJaExiste(gClientes, QStringLiteral("ana.maria@exemplo.com.br")));
 
     EXPECT_EQ(det.textoColuna(ModeloEntradasExclusao::colEmail).split(QLatin1Char('\n')).size(), 5);
 }
@@ -344,20 +344,20 @@ TEST_F(ConfigDescadastro, lerEGravarConfigUnsubscribe) {
         gravar(QStringLiteral("config_unsubscribe.txt"),
                QByteArray("coduser=XYZ9\r\nemail=eu@empresa.com.br\r\nuse_link=") + c.valor +
                    "\r\nunsubscribe_text=<a href=\"x?a=1&b=2\">sair</a>\r\n");
-        gModulo->loadConfigs();
-        EXPECT_EQ(gModulo->gUsarLink, c.esperado) << c.valor;
+        gConfig->loadConfigs();
+        EXPECT_EQ(gConfig->gUsarLink, c.esperado) << c.valor;
     }
-    EXPECT_EQ(gModulo->gCodUser, QStringLiteral("XYZ9"));
-    EXPECT_EQ(gModulo->gEmailUser, QStringLiteral("eu@empresa.com.br"));
+    EXPECT_EQ(gConfig->gCodUser, QStringLiteral("XYZ9"));
+    EXPECT_EQ(gConfig->gEmailUser, QStringLiteral("eu@empresa.com.br"));
     // Só o primeiro "=" separa nome e valor.
-    EXPECT_EQ(gModulo->gTextoDescadastramento, QStringLiteral("<a href=\"x?a=1&b=2\">sair</a>"));
+    EXPECT_EQ(gConfig->gTextoDescadastramento, QStringLiteral("<a href=\"x?a=1&b=2\">sair</a>"));
     EXPECT_EQ(registro().mid(0, 2),
               (QStringList{"Usuário encontrado no servidor. Carregando conta..",
                            "Usuário carregado: eu@empresa.com.br(XYZ9)"}));
 
-    gModulo->gUsarLink = true;
-    gModulo->gTextoDescadastramento = QStringLiteral("Linha um\r\nlinha dois\n");
-    gModulo->salvarConfigs();
+    gConfig->gUsarLink = true;
+    gConfig->gTextoDescadastramento = QStringLiteral("Linha um\r\nlinha dois\n");
+    gConfig->salvarConfigs();
     EXPECT_EQ(ler(QStringLiteral("config_unsubscribe.txt")),
               QByteArray("coduser=XYZ9\nemail=eu@empresa.com.br\nuse_link=-1\n"
                          "unsubscribe_text=Linha umlinha dois\n"));
@@ -365,64 +365,67 @@ TEST_F(ConfigDescadastro, lerEGravarConfigUnsubscribe) {
 
     // Arquivo de versão antiga, sem o texto: fica o padrão.
     gravar(QStringLiteral("config_unsubscribe.txt"), "coduser=1\nemail=a@b.c\nuse_link=0\n");
-    gModulo->loadConfigs();
-    EXPECT_EQ(gModulo->gTextoDescadastramento, TdtmUnsubscribe::textoPadraoDescadastramento());
+    gConfig->loadConfigs();
+    EXPECT_EQ(gConfig->gTextoDescadastramento,
+              ConfiguracoesDescadastramento::textoPadraoDescadastramento());
 
     QFile::remove(caminho(QStringLiteral("config_unsubscribe.txt")));
-    gModulo->gLinhasLog.clear();
-    gModulo->loadConfigs();
+    gControlador->gLinhasLog.clear();
+    gConfig->loadConfigs();
     EXPECT_EQ(registro(), QStringList{QStringLiteral("A conta de usuário não foi encontrada")});
 }
 
 TEST_F(ConfigDescadastro, textoPadraoEBlocoDasMensagens) {
     Links::definir(QStringLiteral("servico_descadastro"),
                    QStringLiteral("https://sair.exemplo.com.br/"));
-    EXPECT_EQ(TdtmUnsubscribe::textoPadraoDescadastramento(),
+    // O texto gravado leva a marca do link, não o endereço de agora.
+    EXPECT_EQ(ConfiguracoesDescadastramento::textoPadraoDescadastramento(),
               QStringLiteral("Para n&atilde;o receber mais nossas mensagens, <a "
-                             "href=\"https://sair.exemplo.com.br/sair?action=4&email=[[email]]"
+                             "href=\"[[link_descadastro]]?action=4&email=[[email]]"
                              "&idlista=1&coduser=#coduser\">clique aqui</a> e efetue seu "
                              "descadastramento"));
 
-    gModulo->restaurarPadrao();
-    EXPECT_EQ(gModulo->gTextoDescadastramento, TdtmUnsubscribe::textoPadraoDescadastramento());
+    gControlador->restaurarPadrao();
+    EXPECT_EQ(gConfig->gTextoDescadastramento,
+              ConfiguracoesDescadastramento::textoPadraoDescadastramento());
     EXPECT_TRUE(ler(QStringLiteral("config_unsubscribe.txt"))
                     .contains("unsubscribe_text=Para n&atilde;o receber"));
 
     // caixa marcada mas sem código: sem bloco
-    gModulo->gUsarLink = true;
-    gModulo->gCodUser = QStringLiteral("   ");
-    EXPECT_EQ(gModulo->blocoDescadastramento(QStringLiteral("cliente@x.com")), QString());
-    gModulo->gCodUser = QStringLiteral(" K7 ");
-    EXPECT_EQ(gModulo->blocoDescadastramento(QStringLiteral("cliente@x.com")),
+    gConfig->gUsarLink = true;
+    gConfig->gCodUser = QStringLiteral("   ");
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html, QString());
+    gConfig->gCodUser = QStringLiteral(" K7 ");
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html,
               QStringLiteral("Para n&atilde;o receber mais nossas mensagens, <a "
                              "href=\"https://sair.exemplo.com.br/sair?action=4&email=cliente@x.com"
                              "&idlista=1&coduser=K7\">clique aqui</a> e efetue seu "
                              "descadastramento"));
-    gModulo->gUsarLink = false;
-    EXPECT_EQ(gModulo->blocoDescadastramento(QStringLiteral("cliente@x.com")), QString());
+    gConfig->gUsarLink = false;
+    EXPECT_EQ(gConfig->blocoDescadastramento(QStringLiteral("cliente@x.com")).html, QString());
 }
 
 TEST_F(ConfigDescadastro, apagarUsuarioSoComSimEArquivoPresente) {
     gravar(QStringLiteral("config_unsubscribe.txt"), "coduser=C1\nemail=eu@x.com\nuse_link=-1\n");
-    gModulo->loadConfigs();
-    gModulo->gPodeUsar = true;
-    gModulo->gUsuario = {QStringLiteral("cod_user=C1")};
+    gConfig->loadConfigs();
+    gCliente->gPodeUsar = true;
+    gCliente->gUsuario = {QStringLiteral("cod_user=C1")};
 
     gNotif.respostas = {mrNao, mrCancel};
-    gModulo->btnSalvarSairClick();
-    gModulo->btnSalvarSairClick();
+    gControlador->btnSalvarSairClick();
+    gControlador->btnSalvarSairClick();
     EXPECT_TRUE(QFile::exists(caminho(QStringLiteral("config_unsubscribe.txt"))));
-    EXPECT_TRUE(gModulo->gPodeUsar);
-    EXPECT_EQ(gModulo->gCodUser, QStringLiteral("C1"));
+    EXPECT_TRUE(gCliente->gPodeUsar);
+    EXPECT_EQ(gConfig->gCodUser, QStringLiteral("C1"));
 
-    QSignalSpy mudou(gModulo.get(), &TdtmUnsubscribe::configuracoesMudaram);
+    QSignalSpy mudou(gConfig, &ConfiguracoesDescadastramento::configuracoesMudaram);
     gNotif.respostas = {mrSim};
-    gModulo->btnSalvarSairClick();
+    gControlador->btnSalvarSairClick();
     EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("config_unsubscribe.txt"))));
-    EXPECT_FALSE(gModulo->gPodeUsar);
-    EXPECT_TRUE(gModulo->gUsuario.isEmpty());
-    EXPECT_TRUE(gModulo->gCodUser.isEmpty());
-    EXPECT_TRUE(gModulo->gEmailUser.isEmpty());
+    EXPECT_FALSE(gCliente->gPodeUsar);
+    EXPECT_TRUE(gCliente->gUsuario.isEmpty());
+    EXPECT_TRUE(gConfig->gCodUser.isEmpty());
+    EXPECT_TRUE(gConfig->gEmailUser.isEmpty());
     EXPECT_EQ(mudou.count(), 1);
     EXPECT_TRUE(
         gNotif.mensagens.last().texto.startsWith(QStringLiteral("Se você apagar seus dados")));

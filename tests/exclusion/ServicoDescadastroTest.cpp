@@ -26,8 +26,8 @@ protected:
                                     email.c_str() + "\nuse_link=-1\nunsubscribe_text=x\n");
     }
     void confirmar() {
-        gModulo->checkuser();
-        ASSERT_TRUE(gModulo->gPodeUsar);
+        gControlador->checkuser();
+        ASSERT_TRUE(gCliente->gPodeUsar);
     }
     QStringList camposDe(size_t i) const {
         const auto p = gServico.pedidos();
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ServicoDescadastro, criaUsuarioNovoEConfirma) {
     gNotif.entradas = {QStringLiteral("  eu@minhaempresa.com.br \n")};
-    gModulo->checkuser();
+    gControlador->checkuser();
 
     ASSERT_EQ(gServico.pedidos().size(), 2u);
     EXPECT_EQ(caminhoDe(0), QStringLiteral("/sair/user.php"));
@@ -52,8 +52,8 @@ TEST_F(ServicoDescadastro, criaUsuarioNovoEConfirma) {
     EXPECT_EQ(camposDe(1),
               (QStringList{"action=2", "coduser=A1B2C3", "email=eu@minhaempresa.com.br"}));
 
-    EXPECT_TRUE(gModulo->gPodeUsar);
-    EXPECT_EQ(gModulo->gCodUser, QStringLiteral("A1B2C3"));
+    EXPECT_TRUE(gCliente->gPodeUsar);
+    EXPECT_EQ(gConfig->gCodUser, QStringLiteral("A1B2C3"));
     const ConfigUnsubscribe c = ConfigUnsubscribe::ler();
     EXPECT_EQ(c.coduser, QStringLiteral("A1B2C3"));
     EXPECT_EQ(c.email, QStringLiteral("eu@minhaempresa.com.br"));
@@ -75,8 +75,8 @@ TEST_F(ServicoDescadastro, respostaSemEmailValidoNaoCriaUsuario) {
     for (const QString& resposta :
          {QString(), QStringLiteral("sem arroba.com"), QStringLiteral("eu@semponto")}) {
         gNotif.entradas = {resposta};
-        gModulo->gLinhasLog.clear();
-        gModulo->checkuser();
+        gControlador->gLinhasLog.clear();
+        gControlador->checkuser();
         EXPECT_EQ(registro().last(), QStringLiteral("Usuário não cadastrado."))
             << resposta.toStdString();
     }
@@ -87,29 +87,29 @@ TEST_F(ServicoDescadastro, respostaSemEmailValidoNaoCriaUsuario) {
 TEST_F(ServicoDescadastro, codigoInesperadoDoServicoNaoViraUsuario) {
     gServico.definirCodigoNovo("<html><body>Erro no servidor</body></html>");
     gNotif.entradas = {QStringLiteral("eu@loja.com.br")};
-    gModulo->checkuser();
+    gControlador->checkuser();
     EXPECT_EQ(gServico.pedidos().size(), 1u);
     EXPECT_FALSE(ConfigUnsubscribe::existe());
-    EXPECT_FALSE(gModulo->gPodeUsar);
-    EXPECT_TRUE(gModulo->gCodUser.isEmpty());
+    EXPECT_FALSE(gCliente->gPodeUsar);
+    EXPECT_TRUE(gConfig->gCodUser.isEmpty());
     EXPECT_EQ(gNotif.contar(msgTipoErro), 1);
 }
 
 TEST_F(ServicoDescadastro, abrirAbaConfirmaUsuarioConhecidoEGaranteGeral) {
     usuarioConhecido();
-    gModulo->abrirAba();
+    gControlador->abrirAba();
     ASSERT_EQ(gServico.pedidos().size(), 1u);
     EXPECT_EQ(camposDe(0), (QStringList{"action=2", "coduser=K9X", "email=eu@loja.com.br"}));
-    EXPECT_TRUE(gModulo->gPodeUsar);
-    EXPECT_EQ(gModulo->valorUsuario(QStringLiteral("cod_user")), QStringLiteral("K9X"));
-    EXPECT_GT(gModulo->getIDBlackList(QStringLiteral("geral")), 0);
+    EXPECT_TRUE(gCliente->gPodeUsar);
+    EXPECT_EQ(gCliente->valorUsuario(QStringLiteral("cod_user")), QStringLiteral("K9X"));
+    EXPECT_GT(gListas->getIDBlackList(QStringLiteral("geral")), 0);
     ASSERT_FALSE(gNotif.mensagens.isEmpty());
     EXPECT_EQ(gNotif.mensagens.last().tipo, int(msgTipoDica));
     EXPECT_EQ(gNotif.mensagens.last().idDica, QStringLiteral("230425"));
     EXPECT_EQ(gNotif.mensagens.last().altura, 250);
 
     // Confirmado, abrir de novo não pergunta ao serviço.
-    gModulo->abrirAba();
+    gControlador->abrirAba();
     EXPECT_EQ(gServico.pedidos().size(), 1u);
 }
 
@@ -118,8 +118,8 @@ TEST_F(ServicoDescadastro, usuarioDesconhecidoNoServico) {
 
     // Não: tudo fica como estava.
     gNotif.respostas = {mrNao};
-    gModulo->checkuser();
-    EXPECT_FALSE(gModulo->gPodeUsar);
+    gControlador->checkuser();
+    EXPECT_FALSE(gCliente->gPodeUsar);
     EXPECT_TRUE(ConfigUnsubscribe::existe());
     ASSERT_GE(gNotif.mensagens.size(), 2);
     const auto& m = gNotif.mensagens;
@@ -129,15 +129,15 @@ TEST_F(ServicoDescadastro, usuarioDesconhecidoNoServico) {
                   "O usuário eu@x.com, ID: ZZZ não existe no serviço online do software Vexilo"));
     EXPECT_EQ(m.last().tipo, int(msgTipoPergunta));
     EXPECT_EQ(m.last().texto, QStringLiteral("Você deseja cadstrar um usuário agora?"));
-    EXPECT_EQ(gModulo->valorUsuario(QStringLiteral("erro")),
+    EXPECT_EQ(gCliente->valorUsuario(QStringLiteral("erro")),
               QStringLiteral("usuario nao encontrado"));
 
     // Sim: o arquivo vai embora e o cadastro começa de novo.
     gNotif.respostas = {mrSim};
     gNotif.entradas = {QStringLiteral("novo@x.com.br")};
     gServico.definirCodigoNovo("N3W");
-    gModulo->checkuser();
-    EXPECT_TRUE(gModulo->gPodeUsar);
+    gControlador->checkuser();
+    EXPECT_TRUE(gCliente->gPodeUsar);
     EXPECT_EQ(ConfigUnsubscribe::ler().coduser, QStringLiteral("N3W"));
     EXPECT_EQ(ConfigUnsubscribe::ler().email, QStringLiteral("novo@x.com.br"));
     EXPECT_TRUE(gServico.usuarioExiste("N3W"));
@@ -164,9 +164,9 @@ TEST_F(ServicoDescadastro, sincronizarBaixaGravaUmaVezEApagaNoServico) {
                                     "email=o'hara@d.com;;datahora=2026-03-06");
     gServico.gravarDescadastramento("id_lista=" + id + ";;datahora=2026-03-07");
 
-    QSignalSpy baixando(gModulo.get(), &TdtmUnsubscribe::baixandoMudou);
-    QSignalSpy entradasMudaram(gModulo.get(), &TdtmUnsubscribe::entradasMudaram);
-    gModulo->btnSincronizarClick();
+    QSignalSpy baixando(gCliente, &ClienteDescadastramento::baixandoMudou);
+    QSignalSpy entradasMudaram(gListas, &TdtmUnsubscribe::entradasMudaram);
+    gControlador->btnSincronizarClick();
 
     const auto pedidos = gServico.pedidos();
     ASSERT_EQ(pedidos.size(), 4u); // confirmação, download, apagar, apagar os antigos (1ª vez)
@@ -176,7 +176,7 @@ TEST_F(ServicoDescadastro, sincronizarBaixaGravaUmaVezEApagaNoServico) {
     EXPECT_EQ(camposDe(3), (QStringList{"action=3", "coduser=K9X"}));
     EXPECT_EQ(gServico.registrosGuardados(), 0u);
 
-    const qint64 geral = gModulo->getIDBlackList(QStringLiteral("geral"));
+    const qint64 geral = gListas->getIDBlackList(QStringLiteral("geral"));
     ASSERT_GT(geral, 0);
     EXPECT_EQ(emails(clientes), (QStringList{"ja@existe.com", "novo1@a.com", "o'hara@d.com"}));
     EXPECT_EQ(emails(geral), (QStringList{"semlista@b.com", "fantasma@c.com"}));
@@ -188,7 +188,7 @@ TEST_F(ServicoDescadastro, sincronizarBaixaGravaUmaVezEApagaNoServico) {
     EXPECT_EQ(baixando.count(), 2);
     EXPECT_TRUE(baixando[0][0].toBool());
     EXPECT_FALSE(baixando[1][0].toBool());
-    EXPECT_FALSE(gModulo->gBaixando);
+    EXPECT_FALSE(gCliente->gBaixando);
     EXPECT_GE(entradasMudaram.count(), 1);
     EXPECT_TRUE(registro().contains(QStringLiteral("A base online foi sincronizada")));
     EXPECT_EQ(registro().filter(QStringLiteral("Novo descadastramento: ")).size(), 4);
@@ -198,7 +198,7 @@ TEST_F(ServicoDescadastro, sincronizarBaixaGravaUmaVezEApagaNoServico) {
     EXPECT_TRUE(avisou);
 
     // Segunda vez, nada no serviço: só o pedido de download, sem apagar nada.
-    gModulo->btnSincronizarClick();
+    gControlador->btnSincronizarClick();
     EXPECT_EQ(gServico.pedidos().size(), 5u);
     EXPECT_EQ(camposDe(4).first(), QStringLiteral("action=2"));
 }
@@ -210,13 +210,13 @@ TEST_F(ServicoDescadastro, semIdListaVaiParaAListaZeroQuandoExiste) {
         QStringLiteral("insert into tbblacklist (id_blacklist, nome) values (0, 'importada')"));
     ASSERT_TRUE(c.step());
     gServico.gravarDescadastramento("email=zero@a.com;;datahora=2026-01-01");
-    EXPECT_TRUE(gModulo->ServerGetUserLog(true));
+    EXPECT_TRUE(gCliente->ServerGetUserLog(true));
     EXPECT_EQ(emails(0).size(), 1);
     Sqlite::Comando q = con().preparar(
         QStringLiteral("select id_blacklist from tbblacklist_det where email = 'zero@a.com'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.valor(0).toLongLong(), 0);
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("geral")), 0);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("geral")), 0);
     for (const auto& m : gNotif.mensagens)
         EXPECT_NE(m.texto, QStringLiteral("Base atualizada")); // silenciosa
 }
@@ -234,11 +234,14 @@ struct CasoFalha {
 TEST_F(ServicoDescadastro, falhaNoDownloadAvisaEsconderIndicadorENaoApaga) {
     const CasoFalha casos[] = {
         {"erro HTTP", 500, 0, false, "erro HTTP 500"},
-        {"lento demais", 0, 9000, false, "tempo esgotado"},
+        {"lento demais", 0, 3000, false, "tempo esgotado"},
         {"fora do ar", 0, 0, true, "Não foi possível conectar"},
     };
     usuarioConhecido();
     confirmar();
+    // Um serviço que demora mais que a espera de leitura: com a espera encurtada, o
+    // teste não fica os 5 s de verdade esperando.
+    gCliente->definirTempos({250, 250});
     gServico.gravarDescadastramento("email=pendente@a.com;;datahora=2026-01-01");
     for (const CasoFalha& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -255,20 +258,20 @@ TEST_F(ServicoDescadastro, falhaNoDownloadAvisaEsconderIndicadorENaoApaga) {
         alvo->definirAtraso(c.atrasoMs);
         const size_t antes = gServico.pedidos().size();
         const int errosAntes = gNotif.contar(msgTipoErro);
-        QSignalSpy baixando(gModulo.get(), &TdtmUnsubscribe::baixandoMudou);
+        QSignalSpy baixando(gCliente, &ClienteDescadastramento::baixandoMudou);
 
-        EXPECT_FALSE(gModulo->ServerGetUserLog(false));
+        EXPECT_FALSE(gCliente->ServerGetUserLog(false));
 
         EXPECT_EQ(gNotif.contar(msgTipoErro), errosAntes + 1);
         EXPECT_TRUE(gNotif.ultimaMensagem().contains(QString::fromUtf8(c.trecho)))
             << gNotif.ultimaMensagem().toStdString();
-        EXPECT_FALSE(gModulo->gBaixando);
+        EXPECT_FALSE(gCliente->gBaixando);
         ASSERT_EQ(baixando.count(), 2);
         EXPECT_FALSE(baixando[1][0].toBool());
         EXPECT_TRUE(emails().isEmpty());
         EXPECT_TRUE(gServico.pedidosDe("/sair/proc.php", "3").empty());
         EXPECT_EQ(gServico.registrosGuardados(), 1u);
-        EXPECT_FALSE(gModulo->gJaBaixouLogOnline);
+        EXPECT_FALSE(gCliente->gJaBaixouLogOnline);
         EXPECT_EQ(gServico.pedidos().size(), antes + (c.derrubar ? 0 : 1));
 
         alvo->definirFalha(0);
@@ -276,7 +279,7 @@ TEST_F(ServicoDescadastro, falhaNoDownloadAvisaEsconderIndicadorENaoApaga) {
         Links::definir(QStringLiteral("servico_descadastro"), gServico.base());
     }
     // Voltando o serviço, o que ficou pendente chega.
-    EXPECT_TRUE(gModulo->ServerGetUserLog(true));
+    EXPECT_TRUE(gCliente->ServerGetUserLog(true));
     EXPECT_EQ(emails(), QStringList{QStringLiteral("pendente@a.com")});
 }
 
@@ -284,25 +287,25 @@ TEST_F(ServicoDescadastro, semEnderecoConfiguradoAvisaSemPedir) {
     ASSERT_TRUE(Links::definir(QStringLiteral("servico_descadastro"), QString()));
     usuarioConhecido();
 
-    gModulo->abrirAba();
-    gModulo->abrirAba();
+    gControlador->abrirAba();
+    gControlador->abrirAba();
     EXPECT_EQ(registro().filter(QStringLiteral("não está configurado")).size(), 1);
     EXPECT_EQ(gNotif.contar(msgTipoAviso), 0); // abrir a aba não abre janela de erro
-    EXPECT_GT(gModulo->getIDBlackList(QStringLiteral("geral")), 0);
+    EXPECT_GT(gListas->getIDBlackList(QStringLiteral("geral")), 0);
 
-    gModulo->btnSincronizarClick();
+    gControlador->btnSincronizarClick();
     EXPECT_EQ(gNotif.contar(msgTipoAviso), 1);
-    EXPECT_EQ(gNotif.ultimaMensagem(), TdtmUnsubscribe::msgServicoNaoConfigurado());
-    EXPECT_FALSE(gModulo->ServerGetUserLog(true));
-    EXPECT_EQ(gModulo->serverInsertUser(QStringLiteral("a@b.com")), QString());
+    EXPECT_EQ(gNotif.ultimaMensagem(), ConfiguracoesDescadastramento::msgServicoNaoConfigurado());
+    EXPECT_FALSE(gCliente->ServerGetUserLog(true));
+    EXPECT_EQ(gCliente->serverInsertUser(QStringLiteral("a@b.com")), QString());
     EXPECT_EQ(gNotif.contar(msgTipoAviso), 3);
     EXPECT_TRUE(gServico.pedidos().empty());
-    EXPECT_FALSE(gModulo->gBaixando);
+    EXPECT_FALSE(gCliente->gBaixando);
 }
 
 TEST_F(ServicoDescadastro, sincronizarSemContaOfereceCadastro) {
     gNotif.respostas = {mrNao};
-    gModulo->btnSincronizarClick();
+    gControlador->btnSincronizarClick();
     EXPECT_EQ(gNotif.ultimaMensagem(),
               QStringLiteral("É necessário ter uma conta no serviço de descadastramento do Vexilo "
                              "para poder usar esta função. Deseja fazer o cadastro agora?"));
@@ -310,10 +313,10 @@ TEST_F(ServicoDescadastro, sincronizarSemContaOfereceCadastro) {
 
     gNotif.respostas = {mrSim};
     gNotif.entradas = {QStringLiteral("eu@loja.com.br")};
-    gModulo->btnSincronizarClick();
-    EXPECT_TRUE(gModulo->gPodeUsar);
+    gControlador->btnSincronizarClick();
+    EXPECT_TRUE(gCliente->gPodeUsar);
     EXPECT_EQ(gServico.pedidosDe("/sair/proc.php", "2").size(), 0u); // só cadastrou
-    gModulo->btnSincronizarClick();
+    gControlador->btnSincronizarClick();
     EXPECT_EQ(gServico.pedidosDe("/sair/proc.php", "2").size(), 1u);
 }
 

@@ -288,6 +288,78 @@ TEST_F(CLContaTeste, ArquivoAntigoPuroFicaEmbaralhadoEComSenhaProtegida) {
               linhaPura("b@x.com", "Inativa", "0", QStringLiteral("Outra-Em-Claro-88")));
 }
 
+// A senha que não abre com a chave de agora (a chave sumiu) não se perde: desativar,
+// zerar o consumo e gravar sem senha devolvem o campo como estava, e com a chave de
+// volta a senha volta junto. Só uma senha digitada de novo troca o campo.
+TEST_F(CLContaTeste, SenhaIlegivelSobreviveAsGravacoesEVoltaComAChave) {
+    const QString senha = QStringLiteral("Senha-Que-Nao-Pode-Sumir");
+    ASSERT_TRUE(salvar("a@x.com", senha, 40, 960));
+    const QString campo = campoSenha("a@x.com");
+    ASSERT_TRUE(campo.startsWith(QLatin1String("vx1:")));
+    CLConta comChave;
+    ASSERT_TRUE(comChave.carregarConta("a@x.com"));
+    EXPECT_EQ(comChave.gSenha, senha);
+    EXPECT_FALSE(comChave.senhaPrecisaSerDigitada());
+
+    esconderChave();
+    CLConta a;
+    ASSERT_TRUE(a.carregarConta("a@x.com"));
+    EXPECT_TRUE(a.gSenha.isEmpty()) << "nunca o texto protegido no lugar da senha";
+    EXPECT_TRUE(a.senhaPrecisaSerDigitada());
+    EXPECT_EQ(a.gMaxHora, 40) << "o resto da conta é lido normalmente";
+    EXPECT_FALSE(CLConta::kMsgSenhaIlegivel.isEmpty());
+
+    a.gAtiva = QStringLiteral("0");
+    a.gStatus = QStringLiteral("Inativa");
+    ASSERT_TRUE(a.SalvarConta2());
+    EXPECT_EQ(campoSenha("a@x.com"), campo) << "desativar";
+    ASSERT_TRUE(a.resetarCiclo());
+    EXPECT_EQ(campoSenha("a@x.com"), campo) << "zerar o consumo";
+    EXPECT_TRUE(a.senhaPrecisaSerDigitada()) << "gravar não faz a senha ser lida";
+    // Quem grava a conta sem senha, sem tê-la carregado, também não apaga o campo.
+    ASSERT_TRUE(salvar("a@x.com", QString(), 10, 240));
+    EXPECT_EQ(campoSenha("a@x.com"), campo) << "gravação sem senha de um objeto novo";
+    // O campo guardado é da linha de onde veio: a mesma conta gravada com outro
+    // endereço não o leva junto.
+    a.gEmail = QStringLiteral("c@x.com");
+    ASSERT_TRUE(a.SalvarConta2());
+    EXPECT_EQ(campoSenha("c@x.com"), QString());
+    EXPECT_FALSE(QFile::exists(ProtecaoSenha::caminhoChave()))
+        << "gravar sem senha não cria chave nova";
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // Carregada sem a chave e gravada depois de a chave voltar: o campo ainda é o mesmo.
+    CLConta antes;
+    ASSERT_TRUE(antes.carregarConta("a@x.com"));
+    devolverChave();
+    antes.gAtiva = QStringLiteral("-1");
+    ASSERT_TRUE(antes.SalvarConta2());
+    EXPECT_EQ(campoSenha("a@x.com"), campo);
+
+    CLConta volta;
+    ASSERT_TRUE(volta.carregarConta("a@x.com"));
+    EXPECT_EQ(volta.gSenha, senha);
+    EXPECT_FALSE(volta.senhaPrecisaSerDigitada());
+    EXPECT_EQ(volta.gMaxHora, 10);
+    EXPECT_EQ(volta.gAtiva, "-1");
+
+    // Sem a chave outra vez, a senha digitada de novo toma o lugar do campo.
+    esconderChave();
+    CLConta nova;
+    ASSERT_TRUE(nova.carregarConta("a@x.com"));
+    ASSERT_TRUE(nova.senhaPrecisaSerDigitada());
+    nova.gSenha = QStringLiteral("Senha-Digitada-De-Novo");
+    EXPECT_FALSE(nova.senhaPrecisaSerDigitada());
+    ASSERT_TRUE(nova.SalvarConta2());
+    EXPECT_NE(campoSenha("a@x.com"), campo);
+    nova.gSenha.clear();
+    EXPECT_FALSE(nova.senhaPrecisaSerDigitada()) << "o campo ilegível já saiu do arquivo";
+    CLConta digitada;
+    ASSERT_TRUE(digitada.carregarConta("a@x.com"));
+    EXPECT_EQ(digitada.gSenha, "Senha-Digitada-De-Novo");
+    EXPECT_FALSE(digitada.senhaPrecisaSerDigitada());
+}
+
 // Uma linha de envio lê contas enquanto a interface grava: ela nunca vê meio arquivo.
 TEST_F(CLContaTeste, LeitorEmOutraLinhaNuncaVeArquivoPelaMetade) {
     for (int i = 0; i < 20; ++i)

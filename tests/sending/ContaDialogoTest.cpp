@@ -1,8 +1,11 @@
-// A lógica do diálogo de conta sem servidor: valores prontos dos provedores, a regra do
-// máximo diário, as recusas antes de qualquer envio e a lista da busca automática.
+// A lógica do diálogo de conta: valores prontos dos provedores, a regra do máximo
+// diário, as recusas antes de qualquer envio, a lista da busca automática e a senha
+// gravada que não pôde ser lida (esta com o servidor SMTP de teste).
 
+#include "ContaDialogoServidor.h"
 #include "ContasTeste.h"
 #include "core/Links.h"
+#include "sending/ArquivoContas.h"
 #include "sending/NegContaDialogo.h"
 #include "sending/ProvedoresSmtp.h"
 
@@ -334,4 +337,74 @@ TEST_F(ContaDialogoTeste, BuscaAutomaticaTenta16CombinacoesEmQuatroGrupos) {
     EXPECT_EQ(ProvedoresSmtp::dominio(QStringLiteral("ana@a@b.com")), "a@b.com");
     EXPECT_EQ(ProvedoresSmtp::antesDaArroba(QStringLiteral("ana@empresa.com.br")), "ana");
     EXPECT_EQ(ProvedoresSmtp::antesDaArroba(QStringLiteral("ana")), "");
+}
+
+// Uma conta cuja senha gravada não se lê abre com o campo de senha vazio e o aviso; sem
+// digitar nada, não há o que gravar e o campo do arquivo fica como estava.
+TEST_F(ContaDialogoTeste, SenhaIlegivelAbreVaziaComOAvisoENaoGravaSemDigitar) {
+    ASSERT_TRUE(
+        salvar(QStringLiteral("ana@empresa.com.br"), QStringLiteral("Senha-Da-Ana-7"), 20, 480));
+    esconderChave();
+    const QByteArray arquivo = ler(QStringLiteral("contas.txt"));
+
+    NegContaDialogo n;
+    QSignalSpy aviso(&n, &NegContaDialogo::avisoSenhaAlterado);
+    ASSERT_TRUE(n.loadAccount(QStringLiteral("ana@empresa.com.br")));
+    EXPECT_EQ(campos(n), (QStringList{"ana@empresa.com.br", "", "ana@empresa.com.br",
+                                      "smtp.exemplo.com.br", "587", "20", "480"}));
+    EXPECT_TRUE(n.senhaPrecisaSerDigitada());
+    ASSERT_EQ(aviso.count(), 1);
+    EXPECT_EQ(aviso.first().at(0).toString(), NegContaDialogo::textoSenhaIlegivel());
+    EXPECT_TRUE(NegContaDialogo::textoSenhaIlegivel().contains(QLatin1String("Digite a senha")));
+
+    EXPECT_FALSE(n.salvarConta());
+    EXPECT_EQ(gNotif.contar(msgTipoErro), 1);
+    EXPECT_EQ(ler(QStringLiteral("contas.txt")), arquivo);
+
+    // Com a chave de volta, a mesma conta abre com a senha e sem aviso.
+    devolverChave();
+    NegContaDialogo v;
+    QSignalSpy avisoV(&v, &NegContaDialogo::avisoSenhaAlterado);
+    ASSERT_TRUE(v.loadAccount(QStringLiteral("ana@empresa.com.br")));
+    EXPECT_EQ(v.campo(NegContaDialogo::campoSenha), "Senha-Da-Ana-7");
+    EXPECT_FALSE(v.senhaPrecisaSerDigitada());
+    ASSERT_EQ(avisoV.count(), 1);
+    EXPECT_TRUE(avisoV.first().at(0).toString().isEmpty());
+}
+
+class ContaDialogoSenhaIlegivelTeste : public ContaDialogoServidorTeste {};
+
+// "Testar e salvar" sem digitar a senha não passa no servidor e não toca no campo; com
+// a senha digitada de novo, a conta é testada e o campo novo toma o lugar do antigo.
+TEST_F(ContaDialogoSenhaIlegivelTeste, SoASenhaDigitadaDeNovoTrocaOCampo) {
+    ServidorSmtp& smtp = iniciarServidor({{kEmail, kSenha}});
+    const QString email = QString::fromLatin1(kEmail);
+    CLConta gravada;
+    ASSERT_TRUE(gravada.SalvarConta(
+        email, QStringLiteral("127.0.0.1"), QString::number(smtp.porta()), email,
+        QString::fromLatin1(kSenha), {}, {}, {}, {}, {}, {}, 30, 720, 0, 0,
+        QStringLiteral("Disponível"), CLConta::dataZero(), QStringLiteral("-1"), {}));
+    const QString campo = campoSenha(email);
+    esconderChave();
+    const QByteArray arquivo = ler(QStringLiteral("contas.txt"));
+
+    NegContaDialogo n;
+    ASSERT_TRUE(n.loadAccount(email));
+    ASSERT_TRUE(n.senhaPrecisaSerDigitada());
+    EXPECT_FALSE(n.btnSalvarContaClick());
+    EXPECT_EQ(ler(QStringLiteral("contas.txt")), arquivo);
+    for (const QString& a : autenticacoes())
+        EXPECT_TRUE(a.endsWith(QLatin1String(":recusado"))) << a.toStdString();
+    EXPECT_TRUE(smtp.mensagens().isEmpty());
+
+    n.setCampo(NegContaDialogo::campoSenha, QString::fromLatin1(kSenha));
+    gNotif.mensagens.clear();
+    ASSERT_TRUE(n.btnSalvarContaClick()) << gNotif.ultimaMensagem().toStdString();
+    EXPECT_NE(campoSenha(email), campo);
+    CLConta lida;
+    ASSERT_TRUE(lida.carregarConta(email));
+    EXPECT_EQ(lida.gSenha, kSenha);
+    EXPECT_FALSE(lida.senhaPrecisaSerDigitada());
+    EXPECT_EQ(lida.gMaxHora, 30);
+    EXPECT_EQ(ArquivoContas::lerLinhas().size(), 1) << "a mesma linha, trocada";
 }

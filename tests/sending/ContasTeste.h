@@ -3,6 +3,7 @@
 #include "PastaTeste.h"
 #include "sending/ArquivoContas.h"
 #include "sending/CLConta.h"
+#include "sending/ProtecaoSenha.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -108,6 +109,28 @@ protected:
         for (qsizetype i = fim + 2; i < bruto.size(); i += 2)
             r += bruto.at(i);
         return QString::fromUtf8(r);
+    }
+
+    // O campo de senha (o 5º) da linha da conta, como está no arquivo.
+    static QString campoSenha(const QString& email) {
+        const QStringList linhas = ArquivoContas::lerLinhas();
+        const qsizetype i = ArquivoContas::indiceConta(linhas, email);
+        return i < 0 ? QString() : linhas.at(i).section(QLatin1Char(';'), 4, 4);
+    }
+
+    // Tira a chave das senhas do lugar, como quem a apagou ou não a trouxe junto com a
+    // pasta do programa; devolverChave a põe de volta, a mesma.
+    static void esconderChave() {
+        const QString chave = ProtecaoSenha::caminhoChave();
+        ASSERT_TRUE(QFile::exists(chave));
+        QFile::remove(chave + QStringLiteral(".guardada"));
+        ASSERT_TRUE(QFile::rename(chave, chave + QStringLiteral(".guardada")));
+    }
+    static void devolverChave() {
+        const QString chave = ProtecaoSenha::caminhoChave();
+        // Uma chave nova criada nesse meio tempo sai para a antiga voltar.
+        QFile::remove(chave);
+        ASSERT_TRUE(QFile::rename(chave + QStringLiteral(".guardada"), chave));
     }
 
     QTemporaryDir gConfig;

@@ -2,6 +2,8 @@
 
 #include "ContasTeste.h"
 
+#include <vector>
+
 class ModeloContasTeste : public ContasTeste {
 protected:
     void carregar(const QStringList& linhas) {
@@ -63,34 +65,58 @@ TEST_F(ModeloContasTeste, GradeMostraCadaLinhaDoArquivo) {
     EXPECT_FALSE(gModelo.temContas()) << "a primeira linha não tem endereço";
 }
 
+// As duas perguntas sobre a grade concordam: uma linha sem endereço não é conta, nem
+// ativa nem disponível, e toda conta disponível é ativa.
 TEST_F(ModeloContasTeste, ContasDisponiveisEContaAtiva) {
+    struct Linha {
+        const char* email; // vazio: linha sem endereço
+        const char* status;
+    };
     struct Caso {
-        QStringList status;
+        const char* nome;
+        std::vector<Linha> linhas;
         int disponiveis;
         bool ativa;
     };
     const Caso casos[] = {
-        {{" Disponível ", "disponível", "Inativa", "Disponível", "Aguardando"}, 2, true},
-        {{"Inativa", " Inativa  "}, 0, false},
-        {{"Inativa", "Em pausa"}, 0, true},
-        {{"DISPONÍVEL"}, 0, true},
-        {{}, 0, false},
+        {"status aparado, maiúsculas contam",
+         {{"a@x.com", " Disponível "},
+          {"b@x.com", "disponível"},
+          {"c@x.com", "Inativa"},
+          {"d@x.com", "Disponível"},
+          {"e@x.com", "Aguardando"}},
+         2,
+         true},
+        {"só inativas", {{"a@x.com", "Inativa"}, {"b@x.com", " Inativa  "}}, 0, false},
+        {"outro status é ativa", {{"a@x.com", "Inativa"}, {"b@x.com", "Em pausa"}}, 0, true},
+        {"DISPONÍVEL não é Disponível", {{"a@x.com", "DISPONÍVEL"}}, 0, true},
+        {"sem linhas", {}, 0, false},
+        {"sem endereço, Disponível", {{"", "Disponível"}}, 0, false},
+        {"sem endereço com espaços", {{"", " Disponível "}, {"a@x.com", "Inativa"}}, 0, false},
+        {"sem endereço, Aguardando", {{"", "Aguardando"}}, 0, false},
+        {"conta e linha sem endereço", {{"a@x.com", "Disponível"}, {"", "Disponível"}}, 1, true},
+        {"inativa e linha sem endereço", {{"", "Disponível"}, {"a@x.com", " Inativa"}}, 0, false},
     };
     for (const Caso& k : casos) {
-        SCOPED_TRACE(k.status.join('|').toStdString());
+        SCOPED_TRACE(k.nome);
         QStringList linhas;
-        for (int i = 0; i < k.status.size(); ++i) {
-            QStringList f = linhaPura(QStringLiteral("c%1@x.com").arg(i)).split(';');
-            f[15] = k.status.at(i); // sem aparar, como alguém teria editado à mão
+        for (const Linha& l : k.linhas) {
+            QStringList f = linhaPura(QString::fromUtf8(l.email)).split(';');
+            f[15] = QString::fromUtf8(l.status); // sem aparar, como alguém teria editado à mão
             linhas << f.join(';');
         }
         carregar(linhas);
+        ASSERT_EQ(gModelo.rowCount(), int(k.linhas.size()));
         EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), k.disponiveis);
         EXPECT_EQ(gModelo.temContaAtiva(), k.ativa);
+        if (gModelo.GetQtdContasDisponiveis() > 0) {
+            EXPECT_TRUE(gModelo.temContaAtiva());
+        }
     }
-    // Uma linha sem endereço não é uma conta ativa.
+    // Uma linha vazia de todo também não.
     carregar({QString()});
     EXPECT_FALSE(gModelo.temContaAtiva());
+    EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), 0);
 }
 
 TEST_F(ModeloContasTeste, ExcluirPerguntaAntesEAUltimaDeixaArquivoVazio) {
@@ -287,4 +313,51 @@ TEST_F(ModeloContasTeste, ContaEmUsoDestacadaSoDuranteOEnvio) {
     EXPECT_EQ(avisos, 6);
     gModelo.setEnviando(false);
     EXPECT_EQ(avisos, 6) << "sem mudança, sem repintar";
+}
+
+// Uma conta cuja senha não se lê aparece marcada na grade, e ativar, desativar e zerar
+// o consumo pela grade não mexem no campo dela; com a chave de volta, a marca some.
+TEST_F(ModeloContasTeste, SenhaIlegivelMarcadaNaGradeEIntactaNosBotoes) {
+    ASSERT_TRUE(salvar("a@x.com", "Senha-Da-A", 10, 240, "Disponível", "-1", 4, 40));
+    const QString campo = campoSenha("a@x.com");
+    esconderChave();
+    ASSERT_TRUE(salvar("b@x.com", "Senha-Da-B")); // esta já vai com uma chave nova
+    gModelo.carregarContasGrid();
+    ASSERT_EQ(gModelo.rowCount(), 2);
+
+    EXPECT_TRUE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_FALSE(papel(1, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Disponível – falta a senha");
+    EXPECT_EQ(celula(1, ModeloContas::colStatus), "Disponível");
+    EXPECT_TRUE(papel(0, 0, Qt::ToolTipRole).toString().endsWith(CLConta::kMsgSenhaIlegivel));
+    EXPECT_FALSE(papel(1, 0, Qt::ToolTipRole).toString().contains(CLConta::kMsgSenhaIlegivel));
+    EXPECT_EQ(gModelo.qtdSenhasIlegiveis(), 1);
+    // As contagens continuam pelo status gravado.
+    EXPECT_EQ(gModelo.GetQtdContasDisponiveis(), 2);
+
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    EXPECT_EQ(campoSenha("a@x.com"), campo);
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Inativa – falta a senha");
+    EXPECT_TRUE(papel(0, 0, ModeloContas::PapelInativa).toBool());
+    ASSERT_TRUE(gModelo.ativarDesativar(0));
+    gNotif.respostas = {mrSim};
+    ASSERT_TRUE(gModelo.zerarConsumo(0));
+    EXPECT_EQ(campoSenha("a@x.com"), campo);
+    EXPECT_EQ(gNotif.contar(msgTipoErro), 0);
+
+    devolverChave();
+    gModelo.carregarContasGrid();
+    EXPECT_FALSE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(celula(0, ModeloContas::colStatus), "Disponível");
+    EXPECT_EQ(conta("a@x.com").gSenha, "Senha-Da-A");
+    EXPECT_EQ(conta("a@x.com").gConsumoDiario, 0);
+    // A chave nova da b saiu para a antiga voltar: agora é a b que espera a senha.
+    EXPECT_TRUE(papel(1, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+
+    // Uma linha sem endereço nunca é marcada, nem com um campo de senha ilegível.
+    QStringList f = linhaPura(QString()).split(';');
+    f[4] = campo.left(campo.size() - 8);
+    carregar({f.join(';')});
+    EXPECT_FALSE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
+    EXPECT_EQ(gModelo.qtdSenhasIlegiveis(), 0);
 }

@@ -11,11 +11,17 @@
 // o verificador pede vai para as listas e, se houver, para o rastro comum.
 class ProcessosFalsos : public Processos {
 public:
+    // O usuário "deste programa" na tabela falsa.
+    static constexpr qint64 kUid = 1000;
+
     explicit ProcessosFalsos(QStringList* rastro = nullptr) : gRastro(rastro) {}
 
-    void adicionar(qint64 pid, const QString& executavel) { lista.append({pid, executavel}); }
+    void adicionar(qint64 pid, const QString& executavel, const QString& pasta, qint64 uid = kUid) {
+        lista.append({pid, executavel, pasta, uid});
+    }
 
     QList<Processo> listar() const override { return lista; }
+    qint64 uidProprio() const override { return kUid; }
 
     void encerrar(qint64 pid) override {
         if (aoEncerrar)

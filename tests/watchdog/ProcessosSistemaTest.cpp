@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +43,40 @@ TEST(ProcessosSistema, achaOVexiloPeloNomeDoArquivoEEncerraSoEle) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !v.processExists("vexilo"); }, 5000));
     EXPECT_TRUE(v.processExists("vexilorestart"));
     EXPECT_EQ(s.pids(), QList<qint64>{restart});
+}
+
+Processo doPid(qint64 pid) {
+    for (const Processo& p : ProcessosSistema().listar())
+        if (p.pid == pid)
+            return p;
+    return {};
+}
+
+// Pasta do programa e dono lidos de processos de verdade, nas formas que o Vexilo aceita.
+TEST(ProcessosSistema, lePastaDoProgramaEDonoDeProcessosDeVerdade) {
+    Substitutos s;
+    const qint64 aqui = s.iniciar("vexilo");
+    // a pasta de trabalho é a temporária, mas o executável está em outra pasta
+    const qint64 outra = s.iniciar("outra/vexilo");
+    const qint64 ambiente = s.iniciar("bin/vexilo", {s.caminho("bin"), s.pasta(), {}});
+    const qint64 argumento = s.iniciar("bin/vexilo", {s.pasta(), {}, {"--pasta", "rel"}});
+    for (qint64 pid : {aqui, outra, ambiente, argumento})
+        ASSERT_NE(pid, 0);
+
+    const qint64 eu = ProcessosSistema().uidProprio();
+    EXPECT_EQ(eu, static_cast<qint64>(::getuid()));
+    const struct {
+        qint64 pid;
+        QString pasta;
+    } esperados[] = {{aqui, s.pasta()},
+                     {outra, s.caminho("outra")},
+                     {ambiente, s.pasta()},
+                     {argumento, s.caminho("rel")}};
+    for (const auto& e : esperados) {
+        const Processo p = doPid(e.pid);
+        EXPECT_EQ(p.pasta, e.pasta) << e.pid;
+        EXPECT_EQ(p.uid, eu) << e.pid;
+    }
 }
 
 // Um Vexilo atualizado enquanto roda tem o executável apagado; /proc então mostra

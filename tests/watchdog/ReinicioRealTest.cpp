@@ -47,6 +47,48 @@ TEST(ReinicioReal, encerraOVexiloAbreOutroETermina) {
         QTest::qWaitFor([&] { return s.pids() == QList<qint64>{novo.at(0).toLongLong()}; }, 5000));
 }
 
+// Três Vexilos de verdade: o desta pasta, um de outra pasta do programa (aberto de um
+// terminal parado nesta) e um que trabalha nesta pela VEXILO_PASTA. Os dois desta pasta
+// saem; o de outra pasta continua rodando; o novo trabalha nesta pasta mesmo com o
+// executável em outra, porque recebeu a pasta no ambiente.
+TEST(ReinicioReal, soEncerraOsVexilosDestaPastaEReabreNela) {
+    Substitutos s;
+    const qint64 nosso = s.iniciar("vexilo");
+    const qint64 outraPasta = s.iniciar("outra/vexilo");
+    const qint64 viaAmbiente = s.iniciar("bin/vexilo", {s.caminho("bin"), s.pasta(), {}});
+    for (qint64 pid : {nosso, outraPasta, viaAmbiente})
+        ASSERT_NE(pid, 0);
+    s.gravarBatimento(vencido());
+
+    RelogioRapido relogio;
+    Verificador v(s.pasta(), s.caminho("bin/vexilo"), s.processos(), relogio);
+    QSignalSpy terminou(&v, &Verificador::terminou);
+    v.tmCheck.setInterval(20);
+    ASSERT_TRUE(terminou.wait(15000));
+
+    qint64 novo = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<qint64> vivos = s.pids();
+            if (vivos.size() != 2 || !vivos.contains(outraPasta))
+                return false;
+            novo = vivos.at(0) == outraPasta ? vivos.at(1) : vivos.at(0);
+            return true;
+        },
+        5000));
+    EXPECT_NE(novo, nosso);
+    EXPECT_NE(novo, viaAmbiente);
+    bool achou = false;
+    for (const Processo& p : ProcessosSistema().listar()) {
+        if (p.pid != novo)
+            continue;
+        achou = true;
+        EXPECT_EQ(p.executavel, s.caminho("bin/vexilo"));
+        EXPECT_EQ(p.pasta, s.pasta());
+    }
+    EXPECT_TRUE(achou);
+}
+
 TEST(ReinicioReal, semExecutavelDoVexiloTerminaAssimMesmo) {
     Substitutos s;
     const qint64 antigo = s.iniciar("vexilo");

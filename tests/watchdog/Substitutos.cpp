@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 namespace {
@@ -62,6 +63,7 @@ QString Substitutos::caminho(const QString& nome) const {
 
 QString Substitutos::copiar(const QString& nome) {
     const QString destino = caminho(nome);
+    QDir().mkpath(QFileInfo(destino).absolutePath());
     QFile::remove(destino);
     if (!QFile::copy(QStringLiteral(SUBSTITUTO_VEXILO), destino))
         return {};
@@ -69,10 +71,21 @@ QString Substitutos::copiar(const QString& nome) {
     return destino;
 }
 
-qint64 Substitutos::iniciar(const QString& nome) {
+qint64 Substitutos::iniciar(const QString& nome, const Inicio& inicio) {
     const QString exe = copiar(nome);
+    if (exe.isEmpty())
+        return 0;
+    QProcess processo;
+    processo.setProgram(exe);
+    processo.setArguments(inicio.argumentos);
+    processo.setWorkingDirectory(inicio.pastaTrabalho.isEmpty() ? gPasta : inicio.pastaTrabalho);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("VEXILO_PASTA"));
+    if (!inicio.vexiloPasta.isEmpty())
+        ambiente.insert(QStringLiteral("VEXILO_PASTA"), inicio.vexiloPasta);
+    processo.setProcessEnvironment(ambiente);
     qint64 pid = 0;
-    if (exe.isEmpty() || !QProcess::startDetached(exe, {}, gPasta, &pid))
+    if (!processo.startDetached(&pid))
         return 0;
     const bool apareceu = QTest::qWaitFor([&] { return pids().contains(pid); }, 5000);
     return apareceu ? pid : 0;

@@ -21,7 +21,7 @@ struct Cenario {
         QFile f(QDir(pasta.path()).filePath("memory_clean.txt"));
         if (f.open(QIODevice::WriteOnly))
             f.write(batimento);
-        processos.adicionar(42, exeVexilo);
+        processos.adicionar(42, exeVexilo, pasta.path());
     }
     QTemporaryDir pasta;
     ProcessosFalsos processos;

@@ -41,7 +41,7 @@ TEST_P(BatimentoVerificador, reiniciaSoComBatimentoLegivelDe5400sOuMais) {
     if (caso.conteudo)
         gravar(QDir(pasta.path()).filePath("memory_clean.txt"), *caso.conteudo);
     ProcessosFalsos processos;
-    processos.adicionar(42, exeVexilo);
+    processos.adicionar(42, exeVexilo, pasta.path());
     RelogioFalso relogio(inicio);
     Verificador v(pasta.path(), exeVexilo, processos, relogio);
     QSignalSpy terminou(&v, &Verificador::terminou);
@@ -103,7 +103,7 @@ TEST_P(TabelaVerificador, semVexiloTerminaSemReiniciar) {
     ProcessosFalsos processos;
     qint64 pid = 100;
     for (const QString& exe : caso.executaveis)
-        processos.adicionar(pid++, exe);
+        processos.adicionar(pid++, exe, pasta.path());
     RelogioFalso relogio(inicio);
     Verificador v(pasta.path(), exeVexilo, processos, relogio);
     QSignalSpy terminou(&v, &Verificador::terminou);
@@ -128,6 +128,81 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTabela{"entreOutros", {"/usr/bin/bash", "/opt/vexilo/vexilorestart", exeVexilo}, true}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// --- Só o Vexilo deste usuário, nesta pasta do programa ---------------------------
+
+struct CasoDono {
+    const char* nome;
+    const char* sufixoPasta; // acrescentado à pasta vigiada; nullptr: a pasta do caso
+    const char* pasta;       // pasta quando não é a vigiada ("" = ilegível)
+    qint64 uid;
+    bool nosso;
+};
+
+void PrintTo(const CasoDono& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
+class DonoVerificador : public ::testing::TestWithParam<CasoDono> {};
+
+// Com o batimento vencido e um só Vexilo na tabela: o nosso é encerrado duas vezes e
+// reaberto; qualquer outro fica em paz e, como não há Vexilo nosso, o verificador
+// termina sem abrir nada.
+TEST_P(DonoVerificador, soEncerraEReabreOVexiloDesteUsuarioNestaPasta) {
+    const CasoDono& caso = GetParam();
+    QTemporaryDir pasta;
+    gravar(QDir(pasta.path()).filePath("memory_clean.txt"), "14/07/2024 14:30:00");
+    const QString pastaDoProcesso =
+        caso.sufixoPasta ? pasta.path() + caso.sufixoPasta : QString::fromUtf8(caso.pasta);
+    ProcessosFalsos processos;
+    processos.adicionar(7, exeVexilo, pastaDoProcesso, caso.uid);
+    RelogioFalso relogio(inicio);
+    Verificador v(pasta.path(), exeVexilo, processos, relogio);
+    QSignalSpy terminou(&v, &Verificador::terminou);
+
+    EXPECT_EQ(v.processExists(Verificador::nomeVexilo()), caso.nosso);
+    v.verificar();
+
+    EXPECT_EQ(terminou.count(), 1);
+    if (caso.nosso) {
+        EXPECT_EQ(processos.encerrados, (QList<qint64>{7, 7}));
+        ASSERT_EQ(processos.iniciados.size(), 1);
+        EXPECT_EQ(processos.iniciados.first().second, pasta.path());
+    } else {
+        EXPECT_TRUE(processos.encerrados.isEmpty());
+        EXPECT_TRUE(processos.iniciados.isEmpty());
+    }
+}
+
+constexpr qint64 kEu = ProcessosFalsos::kUid;
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DonoVerificador,
+    ::testing::Values(CasoDono{"mesmoUsuarioMesmaPasta", "", nullptr, kEu, true},
+                      CasoDono{"pastaComBarraNoFim", "/", nullptr, kEu, true},
+                      CasoDono{"pastaEscritaComPontos", "/dados/..", nullptr, kEu, true},
+                      CasoDono{"subpasta", "/dados", nullptr, kEu, false},
+                      CasoDono{"outraPasta", nullptr, "/home/ana/outra-copia", kEu, false},
+                      CasoDono{"outroUsuario", "", nullptr, kEu + 1, false},
+                      CasoDono{"root", "", nullptr, 0, false},
+                      CasoDono{"donoIlegivel", "", nullptr, -1, false},
+                      CasoDono{"pastaIlegivel", nullptr, "", kEu, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// Uma pasta vigiada que é um link para a pasta de verdade: o Vexilo que trabalha na de
+// verdade é o nosso.
+TEST(DonoVerificador, pastaPorLinkEhAMesmaPasta) {
+    QTemporaryDir base;
+    const QString real = QDir(base.path()).filePath("real");
+    const QString link = QDir(base.path()).filePath("link");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    ProcessosFalsos processos;
+    processos.adicionar(7, exeVexilo, real);
+    RelogioFalso relogio(inicio);
+    Verificador v(link, exeVexilo, processos, relogio);
+    EXPECT_TRUE(v.processExists(Verificador::nomeVexilo()));
+}
+
 // --- A sequência do reinício ------------------------------------------------------
 
 TEST(ReinicioVerificador, registraEsperaEncerraDuasVezesAbreETermina) {
@@ -135,10 +210,15 @@ TEST(ReinicioVerificador, registraEsperaEncerraDuasVezesAbreETermina) {
     gravar(QDir(pasta.path()).filePath("memory_clean.txt"), "14/07/2024 14:30:00\n");
     QStringList rastro;
     ProcessosFalsos processos(&rastro);
-    processos.adicionar(101, exeVexilo);
-    processos.adicionar(200, "/opt/vexilo/vexilorestart");
-    processos.adicionar(102, "/home/ana/copia/vexilo");
-    processos.adicionar(300, "/usr/bin/bash");
+    processos.adicionar(101, exeVexilo, pasta.path());
+    processos.adicionar(200, "/opt/vexilo/vexilorestart", pasta.path());
+    // outro executável, mas trabalhando nesta pasta do programa (VEXILO_PASTA)
+    processos.adicionar(102, "/home/ana/copia/vexilo", pasta.path());
+    processos.adicionar(300, "/usr/bin/bash", pasta.path());
+    // nada têm com o nosso batimento: nunca aparecem no rastro
+    processos.adicionar(103, exeVexilo, "/home/ana/outra-pasta");
+    processos.adicionar(104, exeVexilo, pasta.path(), ProcessosFalsos::kUid + 1);
+    processos.adicionar(105, exeVexilo, QString());
     RelogioFalso relogio(inicio, &rastro);
     Verificador v(pasta.path(), exeVexilo, processos, relogio);
     QObject::connect(&v, &Verificador::reinicioIniciado, [&] { rastro.append("janela"); });

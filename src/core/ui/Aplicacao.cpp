@@ -12,7 +12,7 @@
 #include "database/LogAtividade.h"
 #include "database/TdtmBanco.h"
 #include "database/ui/TfrmLog.h"
-#include "exclusion/TdtmUnsubscribe.h"
+#include "exclusion/ModuloExclusao.h"
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
@@ -105,7 +105,7 @@ private:
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
-    std::unique_ptr<TdtmUnsubscribe> dtmUnsubscribe;
+    std::unique_ptr<ModuloExclusao> exclusao;
     std::unique_ptr<RegistroCaixaSaidaPrograma> registroCaixa;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
@@ -125,8 +125,8 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     LogAtividade::instancia()->lerConfig();
     LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
     LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
-    d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
-    d->registroCaixa = std::make_unique<RegistroCaixaSaidaPrograma>(d->dtmUnsubscribe.get());
+    d->exclusao = std::make_unique<ModuloExclusao>();
+    d->registroCaixa = std::make_unique<RegistroCaixaSaidaPrograma>(&d->exclusao->listas);
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -207,10 +207,10 @@ void Partida::montarAbas() {
     frmMain->tabContas->layout()->addWidget(contas);
     g.carregarContas = [contas] { contas->carregarContasGrid(); };
 
-    auto* exclusao = new TfrExclusao(d->dtmUnsubscribe.get(), frmMain->tabExclusao);
+    auto* exclusao = new TfrExclusao(&d->exclusao->controlador, frmMain->tabExclusao);
     frmMain->tabExclusao->layout()->addWidget(exclusao);
     g.prepararExclusao = [exclusao] { exclusao->prepararExclusao(); };
-    g.loadConfigsExclusao = [u = d->dtmUnsubscribe.get()] { u->loadConfigs(); };
+    g.loadConfigsExclusao = [c = &d->exclusao->configuracoes] { c->loadConfigs(); };
 
     g.showLog = [] { TfrmLog::exibir(); };
 }
@@ -234,7 +234,7 @@ Partida::~Partida() {
     d->notificador.reset();
     d->dtmPrincipal.reset();
     d->registroCaixa.reset();
-    d->dtmUnsubscribe.reset();
+    d->exclusao.reset();
     d->dtmBanco.reset();
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/Notificador.h"
 #include "core/Util.h"
+#include "exclusion/ClienteDescadastramento.h"
+#include "exclusion/ConfiguracoesDescadastramento.h"
+#include "exclusion/ControladorExclusao.h"
 #include "exclusion/ModeloEntradasExclusao.h"
 #include "exclusion/ModeloListasExclusao.h"
 #include "exclusion/TdtmUnsubscribe.h"
@@ -78,9 +81,10 @@ void prepararGrade(QTableView* g) {
 
 } // namespace
 
-TfrExclusao::TfrExclusao(TdtmUnsubscribe* modulo, QWidget* parent)
-    : QWidget(parent), gModulo(modulo), gModeloListas(new ModeloListasExclusao(modulo, this)),
-      gModeloEntradas(new ModeloEntradasExclusao(modulo, this)) {
+TfrExclusao::TfrExclusao(ControladorExclusao* controlador, QWidget* parent)
+    : QWidget(parent), gControlador(controlador),
+      gModeloListas(new ModeloListasExclusao(&controlador->listas(), this)),
+      gModeloEntradas(new ModeloEntradasExclusao(&controlador->listas(), this)) {
     setObjectName(QStringLiteral("frExclusao"));
 
     auto* raiz = new QVBoxLayout(this);
@@ -109,23 +113,26 @@ TfrExclusao::TfrExclusao(TdtmUnsubscribe* modulo, QWidget* parent)
     raiz->addWidget(divisor, 1);
 
     // O registro já tem o que a partida escreveu (loadConfigs roda antes da aba existir).
-    for (const QString& l : gModulo->gLinhasLog)
+    for (const QString& l : gControlador->gLinhasLog)
         mmoLogUnsub->appendPlainText(l);
 
-    connect(gModulo, &TdtmUnsubscribe::linhaLog, this, [this](const QString& linha) {
+    connect(gControlador, &ControladorExclusao::linhaLog, this, [this](const QString& linha) {
         mmoLogUnsub->appendPlainText(linha);
         mmoLogUnsub->verticalScrollBar()->setValue(mmoLogUnsub->verticalScrollBar()->maximum());
     });
-    connect(gModulo, &TdtmUnsubscribe::configuracoesMudaram, this,
+    connect(&gControlador->config(), &ConfiguracoesDescadastramento::configuracoesMudaram, this,
             &TfrExclusao::mostrarConfiguracoes);
-    connect(gModulo, &TdtmUnsubscribe::listasMudaram, this, &TfrExclusao::recarregarListas);
-    connect(gModulo, &TdtmUnsubscribe::entradasMudaram, this, &TfrExclusao::carregarEntradas);
-    connect(gModulo, &TdtmUnsubscribe::baixandoMudou, this, [this](bool baixando) {
-        imgDownloading->setVisible(baixando);
-        // O pedido segura a linha da interface: sem isto o aviso só apareceria depois.
-        if (baixando)
-            imgDownloading->repaint();
-    });
+    connect(&gControlador->listas(), &TdtmUnsubscribe::listasMudaram, this,
+            &TfrExclusao::recarregarListas);
+    connect(&gControlador->listas(), &TdtmUnsubscribe::entradasMudaram, this,
+            &TfrExclusao::carregarEntradas);
+    connect(&gControlador->cliente(), &ClienteDescadastramento::baixandoMudou, this,
+            [this](bool baixando) {
+                imgDownloading->setVisible(baixando);
+                // O pedido segura a linha da interface: sem isto o aviso só apareceria depois.
+                if (baixando)
+                    imgDownloading->repaint();
+            });
 
     mostrarConfiguracoes();
     recarregarListas();
@@ -302,20 +309,18 @@ QWidget* TfrExclusao::criarAbaDescadastramentos() {
                        "#d5dde6;font-family:'DejaVu Sans Mono',monospace;font-size:9pt;}"));
     lay->addWidget(mmoLogUnsub);
 
-    connect(ckbLinkDescadastramento, &QCheckBox::clicked, this, [this](bool marcado) {
-        gModulo->gUsarLink = marcado;
-        gModulo->salvarConfigs();
-    });
+    connect(ckbLinkDescadastramento, &QCheckBox::clicked, this,
+            [this](bool marcado) { gControlador->marcarLinkDescadastramento(marcado); });
     connect(btnSincronizar, &QPushButton::clicked, this, &TfrExclusao::btnSincronizarClick);
     connect(btnAdicionarEmails, &QPushButton::clicked, this, &TfrExclusao::btnAdicionarEmailsClick);
     connect(btnExcluirEmail, &QPushButton::clicked, this, &TfrExclusao::btnExcluirEmailClick);
     connect(btnLocalizarEmail, &QPushButton::clicked, this, &TfrExclusao::btnLocalizarEmailClick);
-    connect(btnAjuda, &QPushButton::clicked, this, [this] { gModulo->mostrarAjuda(); });
+    connect(btnAjuda, &QPushButton::clicked, this, [this] { gControlador->mostrarAjuda(); });
     connect(btnConfiguracoes, &QPushButton::clicked, this,
             [this] { pgDescadastramento->setCurrentWidget(tabConfiguracoes); });
     connect(btnApagarLog, &QPushButton::clicked, this, [this] {
         mmoLogUnsub->clear();
-        gModulo->apagarLog();
+        gControlador->apagarLog();
     });
     return aba;
 }
@@ -364,8 +369,10 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     mmoDescadastramento->setObjectName(QStringLiteral("mmoDescadastramento"));
     mmoDescadastramento->setMinimumHeight(90);
     lay->addWidget(mmoDescadastramento, 1);
-    lay->addWidget(nota(QStringLiteral("No envio, #coduser é trocado pelo seu ID único e "
-                                       "[[email]] pelo e-mail de cada destinatário."),
+    lay->addWidget(nota(QStringLiteral("No envio, [[link_descadastro]] é trocado pelo endereço "
+                                       "da página de descadastramento do serviço, #coduser "
+                                       "pelo seu ID único e [[email]] pelo e-mail de cada "
+                                       "destinatário."),
                         aba));
 
     auto* lblPrevia = new QLabel(QStringLiteral("Como aparece no fim da mensagem:"), aba);
@@ -397,41 +404,51 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     barra->addWidget(btnSalvarTexto);
     lay->addLayout(barra);
 
-    connect(btnSalvarSair, &QPushButton::clicked, this, [this] { gModulo->btnSalvarSairClick(); });
+    connect(btnSalvarSair, &QPushButton::clicked, this,
+            [this] { gControlador->btnSalvarSairClick(); });
     connect(btnSalvarTexto, &QPushButton::clicked, this, &TfrExclusao::btnSalvarTextoClick);
     connect(btnRestaurarPadrao, &QPushButton::clicked, this,
-            [this] { gModulo->restaurarPadrao(); });
+            [this] { gControlador->restaurarPadrao(); });
     return aba;
 }
 
 void TfrExclusao::mostrarConfiguracoes() {
-    edtUnsubCod->setText(gModulo->gCodUser);
-    edtUnsubEmail->setText(gModulo->gEmailUser);
-    ckbLinkDescadastramento->setChecked(gModulo->gUsarLink);
-    if (mmoDescadastramento->toPlainText() != gModulo->gTextoDescadastramento)
-        mmoDescadastramento->setPlainText(gModulo->gTextoDescadastramento);
+    const ConfiguracoesDescadastramento& c = gControlador->config();
+    edtUnsubCod->setText(c.gCodUser);
+    edtUnsubEmail->setText(c.gEmailUser);
+    ckbLinkDescadastramento->setChecked(c.gUsarLink);
+    if (mmoDescadastramento->toPlainText() != c.gTextoDescadastramento)
+        mmoDescadastramento->setPlainText(c.gTextoDescadastramento);
     atualizarPrevia();
     mostrarServico();
 }
 
 void TfrExclusao::atualizarPrevia() {
-    // Exemplo com um destinatário qualquer; o código aparece como está (ou um aviso).
-    QString t = mmoDescadastramento->toPlainText();
-    const QString codigo = gModulo->gCodUser.trimmed();
-    t.replace(QLatin1String("#coduser"), codigo.isEmpty() ? QStringLiteral("(seu ID)") : codigo);
-    t.replace(QLatin1String("[[email]]"), QStringLiteral("cliente@exemplo.com.br"));
-    lblPreviaDescadastramento->setText(t);
+    // Exemplo com um destinatário qualquer, montado como no envio; sem ID ainda, um
+    // marcador no lugar. O que impediria o bloco de ir nas mensagens aparece no lugar
+    // dele.
+    const QString codigo = gControlador->config().gCodUser.trimmed();
+    const BlocoDescadastramento b = ConfiguracoesDescadastramento::montarBloco(
+        mmoDescadastramento->toPlainText(), true,
+        codigo.isEmpty() ? QStringLiteral("(seu ID)") : codigo,
+        ConfiguracoesDescadastramento::paginaDescadastramento(),
+        QStringLiteral("cliente@exemplo.com.br"));
+    lblPreviaDescadastramento->setText(b.vazio() ? QStringLiteral("<span style=\"color:#a33;\">") +
+                                                       b.explicacao.toHtmlEscaped() +
+                                                       QStringLiteral("</span>")
+                                                 : b.html);
 }
 
 void TfrExclusao::mostrarServico() {
-    const QString base = TdtmUnsubscribe::enderecoServico();
+    const QString base = ConfiguracoesDescadastramento::enderecoServico();
     if (base.isEmpty()) {
         lblServico->setText(QStringLiteral("não configurado (linha servico_descadastro= do "
                                            "arquivo config_links.txt)"));
         lblServico->setStyleSheet(QStringLiteral("color:#a33;"));
     } else {
-        lblServico->setText(base +
-                            (gModulo->gPodeUsar ? QStringLiteral("  (conectado)") : QString()));
+        lblServico->setText(base + (gControlador->cliente().gPodeUsar
+                                        ? QStringLiteral("  (conectado)")
+                                        : QString()));
         lblServico->setStyleSheet(QStringLiteral("color:#2d6a2d;"));
     }
 }
@@ -505,13 +522,15 @@ void TfrExclusao::atualizarResumo() {
 }
 
 void TfrExclusao::prepararExclusao() {
-    gModulo->abrirAba();
+    gControlador->abrirAba();
     recarregarListas();
     mostrarServico();
+    // O endereço do serviço pode ter mudado desde a última vez.
+    atualizarPrevia();
 }
 
 void TfrExclusao::btnNovaListaClick() {
-    const qint64 id = gModulo->novaLista();
+    const qint64 id = gControlador->novaLista();
     if (id != 0) {
         selecionarLista(id);
         aoMudarLista();
@@ -520,12 +539,12 @@ void TfrExclusao::btnNovaListaClick() {
 
 void TfrExclusao::btnRenomearListaClick() {
     if (const qint64 id = listaSelecionada())
-        gModulo->renomearLista(id);
+        gControlador->renomearLista(id);
 }
 
 void TfrExclusao::btnExcluirListaClick() {
     if (const qint64 id = listaSelecionada())
-        gModulo->apagarLista(id);
+        gControlador->apagarLista(id);
 }
 
 void TfrExclusao::btnLocalizarListaClick() {
@@ -540,13 +559,13 @@ void TfrExclusao::btnLocalizarListaClick() {
 }
 
 void TfrExclusao::btnAdicionarEmailsClick() {
-    gModulo->adicionarEmails(listaSelecionada());
+    gControlador->adicionarEmails(listaSelecionada());
 }
 
 void TfrExclusao::btnExcluirEmailClick() {
     const int linha = entradaSelecionada();
     if (linha >= 0)
-        gModulo->excluirEntrada(gModeloEntradas->idDaLinha(linha));
+        gControlador->excluirEntrada(gModeloEntradas->idDaLinha(linha));
 }
 
 void TfrExclusao::btnLocalizarEmailClick() {
@@ -563,12 +582,12 @@ void TfrExclusao::btnLocalizarEmailClick() {
 }
 
 void TfrExclusao::btnSincronizarClick() {
-    gModulo->btnSincronizarClick();
+    gControlador->btnSincronizarClick();
     mostrarServico();
 }
 
 void TfrExclusao::btnSalvarTextoClick() {
-    gModulo->salvarTexto(mmoDescadastramento->toPlainText());
+    gControlador->salvarTexto(mmoDescadastramento->toPlainText());
 }
 
 void TfrExclusao::copiarColuna(QTableView* grade, int coluna) {

@@ -12,16 +12,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class TdtmUnsubscribe;
+class ControladorExclusao;
 
 // A aba "Lista de exclusão" da janela principal. À esquerda as listas; à direita os
 // descadastramentos da lista escolhida (com o registro do que foi feito) e as
 // configurações do serviço de descadastramento. Tudo o que faz é pedir ao
-// TdtmUnsubscribe e mostrar o que ele avisa.
+// ControladorExclusao e mostrar o que ele e as partes dele avisam.
 class TfrExclusao : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrExclusao(TdtmUnsubscribe* modulo, QWidget* parent = nullptr);
+    explicit TfrExclusao(ControladorExclusao* controlador, QWidget* parent = nullptr);
 
     // O que a janela principal chama ao mostrar a aba: confirma o usuário do serviço,
     // garante a lista "geral", oferece a dica e atualiza as grades.
@@ -94,7 +94,7 @@ private:
     void atualizarResumo();
     void aoMudarLista();
 
-    TdtmUnsubscribe* gModulo;
+    ControladorExclusao* gControlador;
     ModeloListasExclusao* gModeloListas;
     ModeloEntradasExclusao* gModeloEntradas;
     bool gRecarregando = false;

@@ -16,6 +16,8 @@ constexpr quint32 clVermelho = 0x0000FF;
 constexpr quint32 clCinza = 0x808080;
 constexpr quint32 clFundoInativa = 0xF8F8F8;
 constexpr quint32 clSalmao = 0x7985F2;
+// Âmbar: a conta que não vai enviar enquanto a senha não for digitada de novo.
+constexpr quint32 clAmbar = 0x4DC8FF;
 
 constexpr int kMargemTexto = 6;
 constexpr int kAlturaLinha = 26;
@@ -28,7 +30,7 @@ QColor DelegadoContas::corWindows(quint32 bgr) {
 
 DelegadoContas::Cores DelegadoContas::coresCelula(const QModelIndex& index, bool selecionada) {
     // Cada regra por cima da anterior, na ordem em que a grade sempre pintou: seleção,
-    // conta em uso, consumo e, por último, a conta inativa.
+    // conta em uso, consumo, a senha que falta e, por último, a conta inativa.
     Cores c{corWindows(clBranco), corWindows(clPreto)};
     if (selecionada && !index.data(ModeloContas::PapelEnviando).toBool())
         c = {corWindows(clPrata), corWindows(clPreto)};
@@ -47,6 +49,9 @@ DelegadoContas::Cores DelegadoContas::coresCelula(const QModelIndex& index, bool
     default:
         break;
     }
+    if (index.column() == ModeloContas::colStatus &&
+        index.data(ModeloContas::PapelSenhaIlegivel).toBool())
+        c = {corWindows(clAmbar), corWindows(clPreto)};
     if (index.data(ModeloContas::PapelInativa).toBool()) {
         if (index.column() == ModeloContas::colStatus)
             c = {corWindows(clSalmao), corWindows(clBranco)};

@@ -165,7 +165,15 @@ void TfrContas::atualizarResumo() {
     const QString disponiveis = livres == 1
                                     ? QStringLiteral("1 disponível para envio")
                                     : QStringLiteral("%1 disponíveis para envio").arg(livres);
-    lblResumo->setText(cadastradas + QStringLiteral(", ") + disponiveis);
+    QString resumo = cadastradas + QStringLiteral(", ") + disponiveis;
+    const int semSenha = gModelo->qtdSenhasIlegiveis();
+    if (semSenha > 0)
+        resumo += semSenha == 1 ? QStringLiteral(". 1 conta precisa da senha digitada de novo: "
+                                                 "dê um duplo clique nela")
+                                : QStringLiteral(". %1 contas precisam da senha digitada de novo: "
+                                                 "dê um duplo clique em cada uma")
+                                      .arg(semSenha);
+    lblResumo->setText(resumo);
 }
 
 int TfrContas::linhaSelecionada() const {

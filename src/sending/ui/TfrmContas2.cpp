@@ -71,6 +71,14 @@ void TfrmContas2::montar() {
     edtEmail = campoTexto("edtEmail", 0);
     edtSenha = campoTexto("edtSenha", 0);
     edtSenha->setEchoMode(QLineEdit::Password);
+    lblSenhaIlegivel = new QLabel(this);
+    lblSenhaIlegivel->setObjectName(QStringLiteral("lblSenhaIlegivel"));
+    lblSenhaIlegivel->setWordWrap(true);
+    // As mesmas cores do quadro "Importante": é um aviso, não um erro do que foi digitado.
+    lblSenhaIlegivel->setStyleSheet(
+        QStringLiteral("QLabel#lblSenhaIlegivel { background: #FFF8DC; color: #8A5A00; "
+                       "border: 1px solid #E3C770; border-radius: 4px; padding: 4px 6px; }"));
+    lblSenhaIlegivel->hide();
     edtUsuario = campoTexto("edtUsuario", 0);
     edtUsuario->setToolTip(QStringLiteral("Normalmente é o próprio e-mail"));
     edtUsuario->setPlaceholderText(QStringLiteral("Normalmente é o próprio e-mail"));
@@ -119,7 +127,11 @@ void TfrmContas2::montar() {
         return l;
     };
     form->addRow(rotulo(QStringLiteral("Email:"), edtEmail), edtEmail);
-    form->addRow(rotulo(QStringLiteral("Senha:"), edtSenha), edtSenha);
+    auto* senha = new QVBoxLayout;
+    senha->setSpacing(4);
+    senha->addWidget(edtSenha);
+    senha->addWidget(lblSenhaIlegivel);
+    form->addRow(rotulo(QStringLiteral("Senha:"), edtSenha), senha);
     form->addRow(rotulo(QStringLiteral("Usuário:"), edtUsuario), edtUsuario);
     auto* servidor = new QVBoxLayout;
     servidor->setSpacing(2);
@@ -256,6 +268,11 @@ void TfrmContas2::ligar() {
         pintarPainelAtiva();
     });
     connect(gNeg, &NegContaDialogo::importanteAlterado, this, &TfrmContas2::mostrarImportante);
+    connect(gNeg, &NegContaDialogo::avisoSenhaAlterado, this, [this](const QString& aviso) {
+        gAvisoSenha = aviso;
+        mostrarAvisoSenha();
+    });
+    connect(edtSenha, &QLineEdit::textChanged, this, &TfrmContas2::mostrarAvisoSenha);
     connect(gNeg, &NegContaDialogo::ocupadoAlterado, this, &TfrmContas2::mostrarOcupado);
     connect(gNeg, &NegContaDialogo::buscaAlterada, btnTentar, &QWidget::setDisabled);
     connect(gNeg, &NegContaDialogo::focar, this, [this](NegContaDialogo::Campo c) {
@@ -326,6 +343,13 @@ void TfrmContas2::mostrarOcupado(bool ocupado) {
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
+}
+
+void TfrmContas2::mostrarAvisoSenha() {
+    lblSenhaIlegivel->setText(gAvisoSenha);
+    lblSenhaIlegivel->setVisible(!gAvisoSenha.isEmpty() && edtSenha->text().isEmpty());
+    edtSenha->setPlaceholderText(gAvisoSenha.isEmpty() ? QString()
+                                                       : QStringLiteral("Digite a senha de novo"));
 }
 
 void TfrmContas2::pintarPainelAtiva() {

@@ -34,6 +34,8 @@ public:
     QLabel* lblTitulo = nullptr;
     QLineEdit* edtEmail = nullptr;
     QLineEdit* edtSenha = nullptr;
+    // Aviso de senha gravada que não pôde ser lida; some quando o usuário digita outra.
+    QLabel* lblSenhaIlegivel = nullptr;
     QLineEdit* edtUsuario = nullptr;
     QLineEdit* edtServidor = nullptr;
     QLabel* lblExemploServidor = nullptr;
@@ -70,8 +72,10 @@ private:
     void mostrarImportante(const QString& aviso, const QString& endereco);
     void mostrarOcupado(bool ocupado);
     void pintarPainelAtiva();
+    void mostrarAvisoSenha();
 
     NegContaDialogo* gNeg = nullptr;
+    QString gAvisoSenha;
 };
 
 // Põe este diálogo atrás dos botões "Adicionar conta de email" e "Editar conta" da aba

@@ -35,9 +35,9 @@ protected:
                       QStringLiteral("2024-05-03"));
         gravarEntrada(gClientes, QStringLiteral("*@concorrente.com.br"),
                       QStringLiteral("2024-05-01"));
-        gModulo->addlog(QStringLiteral("linha escrita antes da aba existir"));
+        gControlador->addlog(QStringLiteral("linha escrita antes da aba existir"));
 
-        gAba = std::make_unique<TfrExclusao>(gModulo.get());
+        gAba = std::make_unique<TfrExclusao>(gControlador);
         gAba->resize(880, 580);
         gTesteListas = std::make_unique<QAbstractItemModelTester>(
             gAba->modeloListas(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -92,7 +92,7 @@ TEST_F(AbaExclusao, abrirAbaSemServicoMostraListasGeralEDica) {
 
     const QString log = gAba->mmoLogUnsub->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("linha escrita antes da aba existir")));
-    EXPECT_TRUE(log.contains(TdtmUnsubscribe::msgServicoNaoConfigurado()));
+    EXPECT_TRUE(log.contains(ConfiguracoesDescadastramento::msgServicoNaoConfigurado()));
 
     // Clicar numa lista volta para os descadastramentos dela.
     clicarLista(QStringLiteral("clientes"));
@@ -126,7 +126,7 @@ TEST_F(AbaExclusao, adicionarExcluirELocalizarEmails) {
     gAba->gridEmails->setFocus();
     QTest::keyClick(gAba->gridEmails, Qt::Key_Delete);
     EXPECT_EQ(linhaDoEmail(QStringLiteral("bia@exemplo.com.br")), -1);
-    EXPECT_FALSE(gModulo->emailJaExiste(gClientes, QStringLiteral("bia@exemplo.com.br")));
+    EXPECT_FALSE(gListas->emailJaExiste(gClientes, QStringLiteral("bia@exemplo.com.br")));
     EXPECT_TRUE(
         gAba->mmoLogUnsub->toPlainText().contains(QStringLiteral("Excluído: bia@exemplo.com.br")));
     EXPECT_TRUE(gAba->gridEmails->hasFocus());
@@ -166,7 +166,7 @@ TEST_F(AbaExclusao, listasNovaRenomearEditarEExcluir) {
 
     gNotif.entradas = {QStringLiteral("Black Friday\n")};
     QTest::mouseClick(gAba->btnNovaLista, Qt::LeftButton);
-    const qint64 nova = gModulo->getIDBlackList(QStringLiteral("Black Friday"));
+    const qint64 nova = gListas->getIDBlackList(QStringLiteral("Black Friday"));
     ASSERT_GT(nova, 0);
     EXPECT_EQ(gAba->listaSelecionada(), nova);
     EXPECT_EQ(gAba->lblResumoLista->text(),
@@ -184,7 +184,7 @@ TEST_F(AbaExclusao, listasNovaRenomearEditarEExcluir) {
     QTest::keyClick(editor, Qt::Key_Return);
     // O delegado confirma a edição pela fila de eventos.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return gModulo->getIDBlackList(QStringLiteral("Natal")) == nova; }));
+        QTest::qWaitFor([&] { return gListas->getIDBlackList(QStringLiteral("Natal")) == nova; }));
     EXPECT_EQ(gAba->modeloListas()->nomeDaLinha(gAba->modeloListas()->linhaDoId(nova)),
               QStringLiteral("Natal"));
 
@@ -201,7 +201,7 @@ TEST_F(AbaExclusao, listasNovaRenomearEditarEExcluir) {
     EXPECT_EQ(gAba->listaSelecionada(), nova);
     QTest::mouseClick(gAba->btnExcluirLista, Qt::LeftButton);
     EXPECT_EQ(gAba->modeloListas()->linhaDoId(nova), -1);
-    EXPECT_EQ(gModulo->getIDBlackList(QStringLiteral("Natal")), 0);
+    EXPECT_EQ(gListas->getIDBlackList(QStringLiteral("Natal")), 0);
 }
 
 TEST_F(AbaExclusao, configuracoesDoTextoECaixaGravamOArquivo) {
@@ -209,7 +209,7 @@ TEST_F(AbaExclusao, configuracoesDoTextoECaixaGravamOArquivo) {
     QTest::mouseClick(gAba->btnConfiguracoes, Qt::LeftButton);
     EXPECT_EQ(gAba->pgDescadastramento->currentWidget(), gAba->tabConfiguracoes);
     EXPECT_EQ(gAba->mmoDescadastramento->toPlainText(),
-              TdtmUnsubscribe::textoPadraoDescadastramento());
+              ConfiguracoesDescadastramento::textoPadraoDescadastramento());
 
     gAba->mmoDescadastramento->setPlainText(
         QStringLiteral("Não quer mais?\n<a href=\"x\">Saia</a>"));
@@ -227,13 +227,17 @@ TEST_F(AbaExclusao, configuracoesDoTextoECaixaGravamOArquivo) {
     gAba->pgDescadastramento->setCurrentWidget(gAba->tabConfiguracoes);
     QTest::mouseClick(gAba->btnRestaurarPadrao, Qt::LeftButton);
     EXPECT_EQ(gAba->mmoDescadastramento->toPlainText(),
-              TdtmUnsubscribe::textoPadraoDescadastramento());
+              ConfiguracoesDescadastramento::textoPadraoDescadastramento());
     EXPECT_EQ(ConfigUnsubscribe::ler().unsubscribeText,
-              TdtmUnsubscribe::textoPadraoDescadastramento());
+              ConfiguracoesDescadastramento::textoPadraoDescadastramento());
+    // Sem o serviço configurado, a prévia mostra por que o bloco não iria nas mensagens.
+    EXPECT_TRUE(
+        gAba->lblPreviaDescadastramento->text().contains(QStringLiteral("não está configurado")))
+        << gAba->lblPreviaDescadastramento->text().toStdString();
 
     QTest::mouseClick(gAba->btnApagarLog, Qt::LeftButton);
     EXPECT_TRUE(gAba->mmoLogUnsub->toPlainText().isEmpty());
-    EXPECT_TRUE(gModulo->gLinhasLog.isEmpty());
+    EXPECT_TRUE(gControlador->gLinhasLog.isEmpty());
 
     gAba->pgDescadastramento->setCurrentWidget(gAba->tabDescadastramentos);
     QTest::mouseClick(gAba->btnAjuda, Qt::LeftButton);
@@ -256,17 +260,22 @@ protected:
 
 TEST_F(AbaExclusaoComServico, sincronizarMostraOsNovosEOIndicadorSome) {
     gAba->prepararExclusao();
-    EXPECT_TRUE(gModulo->gPodeUsar);
+    EXPECT_TRUE(gCliente->gPodeUsar);
     EXPECT_EQ(gAba->edtUnsubCod->text(), QStringLiteral("K9X"));
     EXPECT_EQ(gAba->edtUnsubEmail->text(), QStringLiteral("eu@loja.com.br"));
     EXPECT_TRUE(gAba->ckbLinkDescadastramento->isChecked());
     EXPECT_TRUE(gAba->lblServico->text().startsWith(gServico.base()));
+    // A prévia monta o link como o envio: com o serviço de agora.
+    EXPECT_TRUE(gAba->lblPreviaDescadastramento->text().contains(
+        gServico.base() + QStringLiteral("/sair?action=4&email=cliente@exemplo.com.br&idlista=1&"
+                                         "coduser=K9X")))
+        << gAba->lblPreviaDescadastramento->text().toStdString();
 
     clicarLista(QStringLiteral("clientes"));
     gServico.gravarDescadastramento("id_lista=" + std::to_string(gClientes) +
                                     ";;email=saiu@cliente.com.br;;datahora=2026-02-10 09:30:00");
     bool visivelDurante = false;
-    QObject::connect(gModulo.get(), &TdtmUnsubscribe::baixandoMudou, gAba.get(), [&](bool b) {
+    QObject::connect(gCliente, &ClienteDescadastramento::baixandoMudou, gAba.get(), [&](bool b) {
         if (b)
             visivelDurante = gAba->imgDownloading->isVisible();
     });

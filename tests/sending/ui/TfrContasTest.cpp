@@ -252,3 +252,39 @@ TEST_F(TfrContasTeste, SalvarConta2RecarregaAGrade) {
     gAba.reset();
     EXPECT_FALSE(CLConta::recarregarGrid) << "a aba que saiu não fica no gancho";
 }
+
+// A conta cuja senha gravada não se lê: status com o aviso, célula de status em âmbar,
+// resumo dizendo o que fazer; desativar pela aba não mexe no campo de senha.
+TEST_F(TfrContasTeste, ContaComSenhaIlegivelMarcadaNaGrade) {
+    ASSERT_TRUE(salvar(QStringLiteral("ana@exemplo.com.br")));
+    const QString campo = campoSenha(QStringLiteral("ana@exemplo.com.br"));
+    esconderChave();
+    ASSERT_TRUE(salvar(QStringLiteral("bruno@exemplo.com.br")));
+    gAba->carregarContasGrid();
+    ASSERT_EQ(gAba->modelo()->rowCount(), 2);
+
+    auto fundo = [this](int linha, int coluna) {
+        QTableView* g = gAba->gridContas;
+        const QImage img = g->viewport()->grab().toImage();
+        const QRect r = g->visualRect(gAba->modelo()->index(linha, coluna));
+        // No alto da célula, longe do texto centrado na vertical.
+        return img.pixelColor(QPoint(r.right() - 3, r.top() + 3) * img.devicePixelRatio());
+    };
+    const QColor ambar(0xFF, 0xC8, 0x4D), branco(Qt::white), salmao(0xF2, 0x85, 0x79);
+    EXPECT_EQ(gAba->modelo()->index(0, ModeloContas::colStatus).data().toString(),
+              "Disponível – falta a senha");
+    EXPECT_EQ(fundo(0, ModeloContas::colStatus), ambar);
+    EXPECT_EQ(fundo(0, ModeloContas::colEmail), branco);
+    EXPECT_EQ(fundo(1, ModeloContas::colStatus), branco);
+    EXPECT_EQ(gAba->lblResumo->text(),
+              "2 contas cadastradas, 2 disponíveis para envio. 1 conta precisa da senha "
+              "digitada de novo: dê um duplo clique nela");
+
+    clicarLinha(0);
+    QTest::mouseClick(gAba->btnDesativar, Qt::LeftButton);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    EXPECT_EQ(campoSenha(QStringLiteral("ana@exemplo.com.br")), campo);
+    EXPECT_EQ(gAba->modelo()->index(0, ModeloContas::colStatus).data().toString(),
+              "Inativa – falta a senha");
+    EXPECT_EQ(fundo(0, ModeloContas::colStatus), salmao) << "inativa pinta por cima";
+}

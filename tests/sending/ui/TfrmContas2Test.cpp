@@ -285,3 +285,36 @@ TEST_F(TfrmContas2Teste, AbertoPelaJanelaPrincipalBloqueiaElaMasNaoOCancelarDoPr
     EXPECT_EQ(cliquesPrincipal, 0) << "a janela de origem fica bloqueada";
     EXPECT_TRUE(progresso.gCancelou) << "o Cancelar do progresso continua clicável";
 }
+
+// A conta com a senha gravada ilegível abre com o campo vazio e o aviso logo abaixo; o
+// aviso some quando o usuário digita a senha e volta se ele apagar.
+TEST_F(TfrmContas2Teste, SenhaIlegivelMostraOAvisoAteODigitarDeOutra) {
+    TfrmContas2& d = *gDlg;
+    EXPECT_FALSE(d.lblSenhaIlegivel->isVisible()) << "conta nova, sem aviso";
+    ASSERT_TRUE(salvar(QStringLiteral("ana@empresa.com.br"), QStringLiteral("Senha-Da-Ana-7")));
+    esconderChave();
+
+    ASSERT_TRUE(d.loadAccount(QStringLiteral("ana@empresa.com.br")));
+    EXPECT_EQ(d.edtEmail->text(), "ana@empresa.com.br");
+    EXPECT_EQ(d.edtSenha->text(), "");
+    ASSERT_TRUE(d.lblSenhaIlegivel->isVisible());
+    EXPECT_EQ(d.lblSenhaIlegivel->text(), NegContaDialogo::textoSenhaIlegivel());
+    EXPECT_EQ(d.edtSenha->placeholderText(), "Digite a senha de novo");
+
+    digitar(d.edtSenha, QStringLiteral("Nova-Senha"));
+    EXPECT_FALSE(d.lblSenhaIlegivel->isVisible());
+    EXPECT_EQ(d.negocio()->campo(NegContaDialogo::campoSenha), "Nova-Senha");
+    d.edtSenha->selectAll();
+    QTest::keyClick(d.edtSenha, Qt::Key_Delete);
+    EXPECT_TRUE(d.lblSenhaIlegivel->isVisible());
+
+    // A chave de volta: a conta abre com a senha e sem aviso.
+    devolverChave();
+    TfrmContas2 outro;
+    outro.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outro));
+    ASSERT_TRUE(outro.loadAccount(QStringLiteral("ana@empresa.com.br")));
+    EXPECT_EQ(outro.edtSenha->text(), "Senha-Da-Ana-7");
+    EXPECT_FALSE(outro.lblSenhaIlegivel->isVisible());
+    EXPECT_EQ(outro.edtSenha->placeholderText(), "");
+}
