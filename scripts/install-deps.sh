@@ -13,6 +13,7 @@ PACOTES=(
   libsqlite3-dev libgmime-3.0-dev libcurl4-openssl-dev libssl-dev libzip-dev libfreexl-dev
   # testes e servidores de teste
   libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib openssl
+  e2fsprogs
   sqlite3
   # tela virtual e fontes, para rodar as janelas sem monitor
   xvfb xauth fonts-dejavu-core fonts-liberation2 dbus

@@ -675,7 +675,15 @@ ResultadoSmtp CLNegEmail::sendEmail() {
     TSSLEmail smtp(gContaEmail.gServidor.trimmed(), porta, gContaEmail.gNomeUsuario,
                    gContaEmail.gSenha);
     smtp.edSenderEmail = gContaEmail.gEmail;
-    return smtp.SendEmail2(serializar(), destinatarios);
+    // PROVISORIO
+    const QString e = smtp.SendEmail2(serializar(), destinatarios);
+    ResultadoSmtp r;
+    r.aceita = e.isEmpty();
+    r.erro = e;
+    r.fase = e.isEmpty() ? FaseSmtp::Nenhuma : FaseSmtp::FimDados;
+    if (r.aceita)
+        r.aceitos = destinatarios;
+    return r;
 }
 
 QString CLNegEmail::convertHtmlFilePath(const QString& aHtmlPath) {

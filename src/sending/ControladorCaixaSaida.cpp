@@ -569,14 +569,17 @@ void ControladorCaixaSaida::gravarRelatos() {
     }
     if (lote.isEmpty())
         return;
-    const QString hora = agora().toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ");
+    const QDateTime agoraMesmo = agora();
     QStringList envios;
     QStringList erros;
     QList<LinhaLog> log;
     QList<RegistroEntregues::Entrega> entregas;
     QStringList errosEnvio;
     for (const RelatoEnvio& r : std::as_const(lote)) {
-        (r.erro ? erros : envios) << hora + r.linha;
+        // A hora de quando aconteceu, não de quando o lote foi gravado.
+        (r.erro ? erros : envios)
+            << (r.temLog ? r.log.data : agoraMesmo).toString(QStringLiteral("HH:mm")) +
+                   QStringLiteral(" - ") + r.linha;
         if (r.temLog)
             log << r.log;
         if (r.temEntrega)

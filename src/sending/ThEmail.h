@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sending/RegistroCaixaSaida.h"
 #include "sending/ResultadoSmtp.h"
 #include "sending/RodizioContas.h"
 

@@ -8,7 +8,9 @@
 #include "core/ui/TfrmSplash.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
-#include "sending/ThEmail.h"
+#include "records/ConfigOutbox.h"
+#include "sending/ControladorCaixaSaida.h"
+#include "sending/ui/TfrmCaixaSaida.h"
 
 #include <QDir>
 #include <QFile>
@@ -345,14 +347,21 @@ TEST_F(PartidaTest, campanhaEContasNaPartidaEAoFechar) {
     EXPECT_EQ(linhas[5], QStringLiteral("1"));
 }
 
-// O que as linhas de envio registram chega ao log de atividades e à lista "erros de envio".
+// O que as linhas de envio relatam chega ao log de atividades e à lista "erros de envio".
 TEST_F(PartidaTest, registrosDasLinhasDeEnvioLigados) {
     Partida p({QStringLiteral("vexilo")});
     instalarNotificador(&gNotif);
-    ASSERT_TRUE(ThEmail::registrarLog);
-    ASSERT_TRUE(ThEmail::registrarErroEnvio);
-    ThEmail::registrarLog(81, 2, QStringLiteral("a@x.com.br\nb@x.com.br"), QStringLiteral("Erro"));
-    ThEmail::registrarErroEnvio(QStringLiteral("a@x.com.br,b@x.com.br"));
+    ASSERT_TRUE(ConfigOutbox::gravarSaveErrors(true));
+    ControladorCaixaSaida* caixa = p.frmCaixaSaida->controlador();
+    RelatoEnvio r;
+    r.erro = true;
+    r.linha = QStringLiteral("Erro");
+    r.temLog = true;
+    r.log = {81, QDateTime::currentDateTime(), 2, QStringLiteral("a@x.com.br\nb@x.com.br"),
+             QStringLiteral("Erro")};
+    r.errosEnvio = {QStringLiteral("a@x.com.br"), QStringLiteral("b@x.com.br")};
+    caixa->relatar(r);
+    caixa->gravarRelatos();
     p.frmMain->close();
 
     sqlite3* db = nullptr;

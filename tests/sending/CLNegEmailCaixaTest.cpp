@@ -198,24 +198,6 @@ TEST_F(CLNegEmailCaixa, carregarQueFalhaMantemAMensagemAnterior) {
     EXPECT_EQ(neg.gMessageFileName, naCaixa(QStringLiteral("1-1-Primeira.email")));
 }
 
-TEST_F(CLNegEmailCaixa, quaisErrosMantemOArquivo) {
-    struct Caso {
-        const char* erro;
-        bool mantem;
-    } casos[] = {
-        {"Authentication failed", true},
-        {"Falha de autenticação (auth) no servidor x", true},
-        {"Erro de conexão (socket): a conexão caiu", true},
-        {"Invalid username or password", true},
-        {"Recusa temporária do servidor x (socket); 450 mailbox busy", true},
-        {"out of memory", true},
-        {"Mensagem recusada pelo servidor x (could not deliver): 550 mailbox unavailable", false},
-        {"COULD NOT DELIVER: 554 rejected", false},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(CLNegEmail::erroMantemArquivo(QString::fromUtf8(c.erro)), c.mantem) << c.erro;
-}
-
 TEST_F(CLNegEmailCaixa, sendEmailSemConexaoPossivel) {
     mensagem(QStringLiteral("1-1-a.email"), QStringLiteral("a@x.com"));
     gravar(QStringLiteral("dados/caixa de saída/1-2-b.email"),
@@ -227,8 +209,10 @@ TEST_F(CLNegEmailCaixa, sendEmailSemConexaoPossivel) {
     neg.gContaEmail.gEmail = QStringLiteral("conta@x.com");
     neg.gContaEmail.gServidor = QStringLiteral("127.0.0.1");
     neg.gContaEmail.gPorta = QStringLiteral("abc");
-    const QString erro = neg.sendEmail();
-    EXPECT_TRUE(erro.contains(QLatin1String("socket"))) << erro.toStdString();
+    const ResultadoSmtp r = neg.sendEmail();
+    EXPECT_FALSE(r.aceita);
+    EXPECT_EQ(r.culpa(), ResultadoSmtp::Culpa::Conta);
+    EXPECT_TRUE(r.erro.contains(QLatin1String("socket"))) << r.erro.toStdString();
     EXPECT_TRUE(QFile::exists(naCaixa(QStringLiteral("1-1-a.email"))));
 
     // Sem destinatário nenhum nunca vai sair: nem chega a ser carregado, e o motivo diz

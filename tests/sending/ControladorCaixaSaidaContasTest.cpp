@@ -93,17 +93,19 @@ TEST_F(CaixaSaidaContas, escolheContaSobOsLimites) {
         for (const Passo& p : c.passos) {
             SCOPED_TRACE(++n);
             gRelogio.definir(p.quando);
-            EXPECT_EQ(caixa.getContaEnvio(p.qtd), p.esperada ? conta(p.esperada) : QString());
+            EXPECT_EQ(caixa.escolherConta(p.qtd).email, p.esperada ? conta(p.esperada) : QString());
         }
         for (const auto& [letra, hora, dia] : c.fim) {
             EXPECT_EQ(linhaDe(letra).qtdHora, hora) << letra;
             EXPECT_EQ(linhaDe(letra).qtdDia, dia) << letra;
         }
-        // O que ficou na memória é o que vai para o disco (e volta na próxima partida).
-        const QList<LinhaContaStatus> antes = caixa.linhasContas();
+        // O que ficou na memória é o que vai para o disco (e volta na próxima partida, que
+        // o grava de novo igual).
         gCaixa.reset();
-        ControladorCaixaSaida& outra = iniciar();
-        EXPECT_EQ(outra.linhasContas(), antes);
+        const QByteArray disco = ler(ControladorCaixaSaida::kNomeContasStatus);
+        iniciar();
+        gCaixa.reset();
+        EXPECT_EQ(ler(ControladorCaixaSaida::kNomeContasStatus), disco);
     }
 }
 
@@ -136,15 +138,15 @@ TEST_F(CaixaSaidaContas, contadoresAcompanhamAsContas) {
     EXPECT_FALSE(disco.contains(QLatin1String("c@loja")));
 
     // Usar a conta e depois desativá-la: o registro sai do arquivo e a linha da grade.
-    EXPECT_EQ(caixa.getContaEnvio(3), conta('a'));
+    EXPECT_EQ(caixa.escolherConta(3).email, conta('a'));
     salvarContaSemServidor('a', 7, 70, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grade.size() == 1; }, 5000));
     EXPECT_EQ(grade.first().email, conta('b'));
     disco = QString::fromUtf8(ler(ControladorCaixaSaida::kNomeContasStatus));
     EXPECT_FALSE(disco.contains(QLatin1String("a@loja"))) << disco.toStdString();
     // A conta desativada não é mais escolhida.
-    EXPECT_EQ(caixa.getContaEnvio(1), conta('b'));
-    EXPECT_EQ(caixa.getContaEnvio(1), conta('b'));
+    EXPECT_EQ(caixa.escolherConta(1).email, conta('b'));
+    EXPECT_EQ(caixa.escolherConta(1).email, conta('b'));
 
     // Mudar o máximo na conta chega ao registro; zerar a conta volta as contagens.
     salvarContaSemServidor('b', 3, 30);

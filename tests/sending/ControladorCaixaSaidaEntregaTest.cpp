@@ -64,9 +64,9 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         c.setLimpadorMemoria(&gLimpador);
         QSignalSpy situacao(&c, &ControladorCaixaSaida::statusCaixa);
         c.operacoesIniciais();
-        // A primeira contagem vem antes do distribuidor pegar qualquer arquivo; a última,
-        // com as contas já carregadas.
-        ASSERT_GE(situacao.size(), 2);
+        // A primeira contagem vem com as contas já carregadas e antes do distribuidor pegar
+        // qualquer arquivo.
+        ASSERT_GE(situacao.size(), 1);
         EXPECT_EQ(situacao.first().at(0).toInt(), 12);
         EXPECT_EQ(situacao.first().at(1).toInt(), 1);
         EXPECT_EQ(situacao.first().at(2).toStringList(),
@@ -117,7 +117,8 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return c.statusTexto() == ControladorCaixaSaida::kStatusNadaParaEnviar; }, 5000))
             << c.statusTexto().toStdString();
-        EXPECT_EQ(gEnvios.size(), 12);
+        // As linhas chegam à lista em lotes, com a hora de cada envio.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gEnvios.size() == 12; }, 5000));
         EXPECT_TRUE(gEnvios.value(0).startsWith(
             QStringLiteral("10:30 - De a@loja.test, para: cliente@destino.test - Mensagem "
                            "enviada! ; assunto: Mensagem 01")))
@@ -199,22 +200,20 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
         arquivo(a);
     ControladorCaixaSaida& c = criar();
     QSignalSpy pausa(&c, &ControladorCaixaSaida::estadoPausa);
-    int noMomento = -1;
-    // A pausa chega enquanto os dois processos têm arquivo: o primeiro está relatando o
-    // envio (e esperando por isso), o outro está enviando ou relatando.
-    QObject::connect(&c, &ControladorCaixaSaida::envioAdicionado, &c, [&] {
-        if (noMomento < 0) {
-            noMomento = int(s.mensagens().size());
-            c.pausar(true);
-        }
-    });
     c.operacoesIniciais();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noMomento >= 0; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gEnvios.size() == 2; }, 30000));
-    QTest::qWait(500);
-    EXPECT_EQ(s.mensagens().size(), 2);
-    EXPECT_EQ(gEnvios.size(), 2);
-    EXPECT_EQ(naCaixa().size(), 4);
+    // A pausa chega com o envio andando: os processos ocupados terminam o arquivo que têm
+    // (no máximo um cada) e nada novo é entregue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() >= 1; }, 60000));
+    pausa.clear();
+    c.pausar(true);
+    const int noMomento = int(s.mensagens().size());
+    // Uma vez da janela (pausar) e outra do distribuidor, quando ele vê a pausa.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pausa.size() >= 2 && c.qtdReservados() == 0; }, 30000));
+    const int depois = int(s.mensagens().size());
+    EXPECT_LE(depois, noMomento + 2);
+    EXPECT_LT(depois, 6);
+    EXPECT_EQ(int(naCaixa().size()), 6 - depois);
     EXPECT_TRUE(c.pausado());
     ASSERT_FALSE(pausa.isEmpty());
     EXPECT_TRUE(pausa.last().first().toBool());
@@ -225,8 +224,9 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
     QSignalSpy pausa2(&outra, &ControladorCaixaSaida::estadoPausa);
     QSignalSpy botao(&outra, &ControladorCaixaSaida::botaoPausaHabilitado);
     EXPECT_TRUE(outra.pausado());
-    QTest::qWait(300);
-    EXPECT_EQ(s.mensagens().size(), 2);
+    // O distribuidor da nova partida já viu a pausa: nada é entregue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pausa2.isEmpty(); }, 5000));
+    EXPECT_EQ(int(s.mensagens().size()), depois);
 
     outra.operacaoPausar();
     ASSERT_EQ(botao.size(), 1);
@@ -234,7 +234,7 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
     // O distribuidor vê a retomada e mostra "Pausar" com o botão habilitado de novo.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !pausa2.isEmpty() && !pausa2.last().first().toBool(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty() && gEnvios.size() == 4; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
     EXPECT_EQ(ordenada(assuntos(s)), todos);
     EXPECT_EQ(valorCatalogo(QStringLiteral("2")), QStringLiteral("disponível"));
 }
@@ -275,34 +275,38 @@ TEST_F(CaixaSaidaEntrega, projetoPrioritarioSaiPrimeiro) {
     EXPECT_FALSE(legenda.last().at(1).toBool());
 }
 
-TEST_F(CaixaSaidaEntrega, arquivoMantidoPorFalhaDeAutenticacaoVoltaQuandoORestartLibera) {
+TEST_F(CaixaSaidaEntrega, contaComSenhaRecusadaFicaEmEsperaEVoltaQuandoEditada) {
     ServidorSmtp& ruim = servidor({QStringLiteral("login-recusado")});
     salvarConta('a', ruim, 1000, 10000);
     catalogo(1);
     arquivo(QStringLiteral("Segunda chance"));
-    PeriodosCaixaSaida p = periodosRapidos();
-    p.restartMs = 3600 * 1000; // o teste dispara o temporizador na hora dele
-    ControladorCaixaSaida& c = iniciar(p);
+    ControladorCaixaSaida& c = iniciar();
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !gErros.isEmpty() && c.tmRestart.isActive(); }, 60000));
-    EXPECT_TRUE(gErros.first().contains(QLatin1String("Erro:"))) << gErros.first().toStdString();
+    // Uma tentativa só: a conta fica em espera, com o motivo na grade, e o arquivo na caixa.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !linhaDe('a').situacao.isEmpty(); }, 60000));
+    EXPECT_TRUE(linhaDe('a').situacao.contains(QStringLiteral("Em espera"))) << linhaDe('a').situacao.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gErros.isEmpty(); }, 5000));
+    EXPECT_TRUE(gErros.first().contains(QStringLiteral("posta em espera")))
+        << gErros.first().toStdString();
     EXPECT_EQ(naCaixa().size(), 1);
-    EXPECT_EQ(c.qtdReservados(), 1);
+    EXPECT_EQ(ruim.conexoesAceitas(), 1);
+    // A tentativa que não entregou nada não conta para a conta.
+    EXPECT_EQ(linhaDe('a').qtdHora, 0);
+    // Uma hora depois a conta ainda não tentou de novo (a espera é de 10 minutos e cresce):
+    // o servidor viu um login, não os 900 de antes.
+    gRelogio.avancarSegundos(5 * 60);
+    c.acordarApoio();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.statusTexto() == ControladorCaixaSaida::kStatusAguardando; }, 5000));
+    EXPECT_EQ(ruim.conexoesAceitas(), 1);
 
-    // A conta é corrigida, mas o arquivo continua pego: ninguém o oferece de novo...
+    // O usuário corrige a conta: ela volta na hora, sem esperar o fim da espera.
     ServidorSmtp& bom = servidor();
     salvarConta('a', bom, 1000, 10000);
-    QTest::qWait(400);
-    EXPECT_TRUE(bom.mensagens().isEmpty());
-    EXPECT_EQ(gErros.size(), 1);
-
-    // ...até o temporizador liberar a lista de arquivos pegos.
-    c.tmRestart.start(10);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return bom.mensagens().size() == 1 && naCaixa().isEmpty(); }, 60000));
     EXPECT_EQ(assuntos(bom), QStringList{QStringLiteral("Segunda chance")});
-    EXPECT_EQ(gErros.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDe('a').situacao.isEmpty(); }, 5000));
+    EXPECT_EQ(linhaDe('a').qtdHora, 1);
 }
 
 TEST_F(CaixaSaidaEntrega, conjuntoMudaDeTamanhoNoMeioDoEnvioSemPerderNemRepetir) {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ protected:
         gRelogio.definir(dh(10, 10, 25));
     }
     void TearDown() override {
+        CLConta::atualizarCaixaSaida = nullptr;
         gCaixa.reset();
         gServidores.clear();
         Campanha::instancia().definir(gCampanhaAntes);
@@ -101,10 +103,17 @@ protected:
         ControladorCaixaSaida* c = gCaixa.get();
         QObject::connect(c, &ControladorCaixaSaida::statusMudou, c,
                          [this](const QString& s) { gStatus << s; });
-        QObject::connect(c, &ControladorCaixaSaida::envioAdicionado, c,
-                         [this](const QString& l, int) { gEnvios << l; });
-        QObject::connect(c, &ControladorCaixaSaida::erroAdicionado, c,
-                         [this](const QString& l, int) { gErros << l; });
+        QObject::connect(c, &ControladorCaixaSaida::enviosAdicionados, c,
+                         [this](const QStringList& l, qint64) { gEnvios << l; });
+        QObject::connect(c, &ControladorCaixaSaida::errosAdicionados, c,
+                         [this](const QStringList& l, qint64) { gErros << l; });
+        // As gravações de conta chegam aos contadores (na aplicação, quem liga é a
+        // partida do programa).
+        CLConta::atualizarCaixaSaida = [c = QPointer<ControladorCaixaSaida>(c)] {
+            if (c)
+                QMetaObject::invokeMethod(c, &ControladorCaixaSaida::contasAlteradas,
+                                          Qt::QueuedConnection);
+        };
         return *c;
     }
     ControladorCaixaSaida& iniciar(const PeriodosCaixaSaida& p = periodosRapidos()) {

@@ -148,6 +148,7 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
                                                         ControladorCaixaSaida::Relogio{},
                                                         d->registroCaixa.get());
     TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
+    frmCaixaSaida = caixa;
     ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
     ControladorCaixaSaida* c = caixa->controlador();
     frmMain->ganchos.showCaixaSaida = [caixa] { caixa->exibir(); };
@@ -222,6 +223,7 @@ Partida::~Partida() {
     if (d->frmCaixaSaida) {
         frmMain->limpador->statusCaixaSaida = nullptr;
         frmMain->limpador->pararTimer60 = nullptr;
+        frmCaixaSaida = nullptr;
         d->frmCaixaSaida.reset();
     }
     instalarNotificador(nullptr);

@@ -6,6 +6,7 @@
 class QApplication;
 class TdtmBanco;
 class TdtmPrincipal;
+class TfrmCaixaSaida;
 class TfrmMain;
 class NotificadorJanelas;
 
@@ -23,6 +24,7 @@ public:
     TdtmBanco* dtmBanco = nullptr;
     TdtmPrincipal* dtmPrincipal = nullptr;
     NotificadorJanelas* notificador = nullptr;
+    TfrmCaixaSaida* frmCaixaSaida = nullptr;
 
 private:
     void montarAbas();

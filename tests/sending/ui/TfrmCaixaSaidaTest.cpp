@@ -344,12 +344,15 @@ TEST_F(TfrmCaixaSaidaTeste, enviosEErrosDeUmaEntregaDeVerdade) {
 
     TfrmCaixaSaida& j = janela();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return j.lbxEnvios->count() == 1 && j.lbxErros->count() == 1; }, 20000));
-    const QString envio = j.lbxEnvios->item(0)->text();
+        [&] {
+            return j.lbxEnvios->model()->rowCount() == 1 && j.lbxErros->model()->rowCount() == 1;
+        },
+        20000));
+    const QString envio = j.lbxEnvios->model()->index(0, 0).data().toString();
     EXPECT_TRUE(envio.startsWith("10:25 - De a@loja.test, para: cliente@destino.test - "
                                  "Mensagem enviada!"))
         << envio.toStdString();
-    const QString erro = j.lbxErros->item(0)->text();
+    const QString erro = j.lbxErros->model()->index(0, 0).data().toString();
     EXPECT_TRUE(erro.startsWith("10:25 - De b@loja.test, para: cliente@destino.test Erro: "))
         << erro.toStdString();
     EXPECT_EQ(j.pgControl->tabText(TfrmCaixaSaida::abaEnvios), "Envios: 1");
@@ -358,7 +361,8 @@ TEST_F(TfrmCaixaSaidaTeste, enviosEErrosDeUmaEntregaDeVerdade) {
     // A grade de contas com os contadores de cada uma.
     ASSERT_TRUE(QTest::qWaitFor([&] { return j.gridContas->rowCount() == 2; }, 5000));
     EXPECT_EQ(j.gridContas->horizontalHeaderItem(3)->text(), "Enviados (hora)");
-    EXPECT_EQ(j.gridContas->columnWidth(0), 250);
+    EXPECT_EQ(j.gridContas->horizontalHeaderItem(5)->text(), "Situação");
+    EXPECT_EQ(j.gridContas->item(0, 5)->text(), "Disponível");
     EXPECT_EQ(j.gridContas->item(0, 0)->text(), "a@loja.test");
     EXPECT_EQ(j.gridContas->item(0, 2)->text(), "1.000");
     EXPECT_EQ(j.gridContas->item(0, 3)->text(), "1");
@@ -368,11 +372,11 @@ TEST_F(TfrmCaixaSaidaTeste, enviosEErrosDeUmaEntregaDeVerdade) {
     EXPECT_EQ(linhas(j.lbxProcessos).value(0).left(11), "Processo 1 ");
 
     QTest::mouseClick(j.btnZerarEnvios, Qt::LeftButton);
-    EXPECT_EQ(j.lbxEnvios->count(), 0);
+    EXPECT_EQ(j.lbxEnvios->model()->rowCount(), 0);
     EXPECT_EQ(j.pgControl->tabText(TfrmCaixaSaida::abaEnvios), "Envios");
-    EXPECT_EQ(j.lbxErros->count(), 1);
+    EXPECT_EQ(j.lbxErros->model()->rowCount(), 1);
     QTest::mouseClick(j.btnZerarErros, Qt::LeftButton);
-    EXPECT_EQ(j.lbxErros->count(), 0);
+    EXPECT_EQ(j.lbxErros->model()->rowCount(), 0);
     EXPECT_EQ(j.pgControl->tabText(TfrmCaixaSaida::abaErros), "Erros");
 }
 
