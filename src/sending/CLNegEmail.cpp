@@ -620,11 +620,12 @@ QString CLNegEmail::sendEmail() {
     TSSLEmail smtp(gContaEmail.gServidor.trimmed(), porta, gContaEmail.gNomeUsuario,
                    gContaEmail.gSenha);
     smtp.edSenderEmail = gContaEmail.gEmail;
-    smtp.edSenderName = nomeRemetente();
-    const QString erro = smtp.SendEmail2(serializar(), destinatarios);
-    if (erro.isEmpty() || !erroMantemArquivo(erro))
+    const ResultadoSmtp r = smtp.SendEmail2(serializar(), destinatarios);
+    const ResultadoSmtp::Culpa culpa = r.culpa();
+    if (r.aceita || culpa == ResultadoSmtp::Culpa::Destinatarios ||
+        culpa == ResultadoSmtp::Culpa::Mensagem)
         apagarArquivo();
-    return erro;
+    return r.erro;
 }
 
 QString CLNegEmail::convertHtmlFilePath(const QString& aHtmlPath) {
