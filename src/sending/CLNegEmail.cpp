@@ -675,15 +675,7 @@ ResultadoSmtp CLNegEmail::sendEmail() {
     TSSLEmail smtp(gContaEmail.gServidor.trimmed(), porta, gContaEmail.gNomeUsuario,
                    gContaEmail.gSenha);
     smtp.edSenderEmail = gContaEmail.gEmail;
-    // PROVISORIO
-    const QString e = smtp.SendEmail2(serializar(), destinatarios);
-    ResultadoSmtp r;
-    r.aceita = e.isEmpty();
-    r.erro = e;
-    r.fase = e.isEmpty() ? FaseSmtp::Nenhuma : FaseSmtp::FimDados;
-    if (r.aceita)
-        r.aceitos = destinatarios;
-    return r;
+    return smtp.SendEmail2(serializar(), destinatarios);
 }
 
 QString CLNegEmail::convertHtmlFilePath(const QString& aHtmlPath) {

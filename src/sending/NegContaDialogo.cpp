@@ -3,11 +3,14 @@
 #include "core/Notificador.h"
 #include "core/Util.h"
 #include "sending/CLConta.h"
+#include "sending/CLNegEmail.h"
+#include "sending/IncluiGMime.h"
 #include "sending/TSSLEmail.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QUuid>
 #include <limits>
 
 namespace {
@@ -181,11 +184,36 @@ void NegContaDialogo::comecarEspera() {
     aguardar(kPausaIndicador);
 }
 
-QString NegContaDialogo::enviar(TSSLEmail& email) {
+QByteArray NegContaDialogo::mensagemDeTeste(const QString& email) {
+    CLNegEmail neg;
+    neg.gContaEmail.gEmail = email;
+    neg.setMessageMultipart(QString(),
+                            QStringLiteral("Teste de configuração da conta ") + email +
+                                QStringLiteral(" pelo software Vexilo"),
+                            {});
+    neg.setMessageConfig(QString(), email, QStringLiteral("[Vexilo] Teste da conta ") + email,
+                         email, QString());
+    // Data e identificação, que a montagem deixa para a hora do envio: sem elas a
+    // mensagem de teste pode ser recusada justamente pelo servidor que se quer testar.
+    GMimeMessage* m = neg.mensagem();
+    GDateTime* agora = g_date_time_new_now_local();
+    g_mime_message_set_date(m, agora);
+    g_date_time_unref(agora);
+    const QString dominio = ProvedoresSmtp::dominio(email);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@') +
+                       (dominio.isEmpty() ? QStringLiteral("vexilo.localdomain") : dominio);
+    g_mime_message_set_message_id(m, id.toUtf8().constData());
+    return neg.serializar();
+}
+
+ResultadoSmtp NegContaDialogo::enviar(TSSLEmail& email, const QByteArray& mensagem,
+                                      const QStringList& destinatarios) {
     if (!QCoreApplication::instance())
-        return email.SendEmail();
-    QString erro;
-    QThread* linha = QThread::create([&email, &erro] { erro = email.SendEmail(); });
+        return email.SendEmail2(mensagem, destinatarios);
+    ResultadoSmtp resultado;
+    QThread* linha = QThread::create([&email, &mensagem, &destinatarios, &resultado] {
+        resultado = email.SendEmail2(mensagem, destinatarios);
+    });
     QEventLoop espera;
     // Conectado antes do start: mesmo que o envio acabe antes do exec, o aviso fica na
     // fila e encerra a espera logo que ela começa.
@@ -194,7 +222,7 @@ QString NegContaDialogo::enviar(TSSLEmail& email) {
     espera.exec();
     linha->wait();
     delete linha;
-    return erro;
+    return resultado;
 }
 
 bool NegContaDialogo::testarConta(const QString& aServidor, const QString& aUsername,
@@ -223,15 +251,10 @@ bool NegContaDialogo::testarConta(const QString& aServidor, const QString& aUser
     emit tentativa(aServidor, aPorta, aUsername);
 
     TSSLEmail email(aServidor, aPorta, aUsername, aPassword);
-    email.edSenderName.clear();
     email.edSenderEmail = aEmail;
-    email.edToEmail = aEmail;
-    email.edSubject = QStringLiteral("[Vexilo] Teste da conta ") + aEmail;
-    email.edBody = QStringList{QStringLiteral("Teste de configuração da conta ") + aEmail +
-                               QStringLiteral(" pelo software Vexilo")};
-    const QString erro = enviar(email);
-    if (!erro.isEmpty()) {
-        gLastStatus = prefixoErro + erro;
+    const ResultadoSmtp r = enviar(email, mensagemDeTeste(aEmail), {aEmail});
+    if (!r.aceita) {
+        gLastStatus = prefixoErro + r.erro;
         return false;
     }
     gServidor = aServidor;

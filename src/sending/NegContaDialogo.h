@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sending/ProvedoresSmtp.h"
+#include "sending/ResultadoSmtp.h"
 
 #include <QList>
 #include <QObject>
@@ -118,9 +119,13 @@ private:
     // Muda um campo por conta da lógica e avisa a janela.
     void mudar(Campo c, const QString& texto);
     void mudarAtiva(bool ativa);
+    // A mensagem de teste: texto simples da conta para ela mesma, montada como as da
+    // caixa de saída.
+    static QByteArray mensagemDeTeste(const QString& email);
     // O envio roda numa linha à parte enquanto esta continua processando eventos: a
     // janela repinta e o "Cancelar" da janela de progresso continua clicável.
-    static QString enviar(TSSLEmail& email);
+    static ResultadoSmtp enviar(TSSLEmail& email, const QByteArray& mensagem,
+                                const QStringList& destinatarios);
     // Liga o indicador e espera a janela mostrar isso antes do envio, que pode demorar.
     void comecarEspera();
 

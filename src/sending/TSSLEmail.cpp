@@ -1,25 +1,24 @@
 #include "sending/TSSLEmail.h"
 
 #include "core/ArquivoTexto.h"
-#include "net/ClienteHttp.h"
+#include "net/ConfiancaTls.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 #include <QUrl>
+#include <QUtf8StringView>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -41,6 +40,14 @@ std::atomic<int> gPortaStarttls{587};
 // sempre dentro do TLS).
 constexpr char gMecanismosSasl[] = "AUTH=CRAM-MD5;AUTH=LOGIN;AUTH=PLAIN";
 
+// Destinatários recusados no RCPT não param a entrega aos outros. Até a 8.2 a opção se
+// chamava assim, com três L.
+#if LIBCURL_VERSION_NUM >= 0x080200
+constexpr CURLoption kSeguirComRecusas = CURLOPT_MAIL_RCPT_ALLOWFAILS;
+#else
+constexpr CURLoption kSeguirComRecusas = CURLOPT_MAIL_RCPT_ALLLOWFAILS;
+#endif
+
 QString chaveConta(const QString& conta) {
     return conta.trimmed().toLower();
 }
@@ -50,25 +57,48 @@ void iniciarCurl() {
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Em que ponto da conversa estamos: decide o que uma resposta do servidor significa.
-enum class Fase { Conexao, Autenticacao, Remetente, Destinatario, Dados, FimDados };
+bool ehVerbo(const QByteArray& comando, const char* verbo) {
+    return comando == verbo;
+}
 
-// Acompanha a conversa pelo que a libcurl mostra ao gancho de depuração. Do que o
-// Vexilo envia só o verbo do comando é olhado, nunca o resto da linha: é por ali que
-// passam o usuário e a senha da autenticação.
+// O endereço de "RCPT TO:<a@b> ...", com o domínio de volta do ACE em que a libcurl o
+// converte.
+QString enderecoDoRcpt(const QByteArray& linha) {
+    const qsizetype abre = linha.indexOf('<');
+    const qsizetype fecha = abre >= 0 ? linha.indexOf('>', abre + 1) : -1;
+    if (abre < 0 || fecha < 0)
+        return {};
+    const QString endereco = QString::fromUtf8(linha.mid(abre + 1, fecha - abre - 1));
+    const qsizetype arroba = endereco.lastIndexOf(QLatin1Char('@'));
+    if (arroba < 0)
+        return endereco;
+    return endereco.left(arroba + 1) + QUrl::fromAce(endereco.mid(arroba + 1).toLatin1());
+}
+
+// Acompanha a conversa pelo que a libcurl mostra ao gancho de depuração: em que fase ela
+// está, a resposta do servidor a cada comando e o destino de cada RCPT. Do que o Vexilo
+// envia só o verbo do comando é olhado, e o endereço do RCPT; nunca o resto da linha: é
+// por ali que passam o usuário e a senha da autenticação.
 struct Conversa {
     bool tlsAtivo = false;
     bool conectou = false; // EHLO respondido já dentro do TLS
     bool emSasl = false;
+    bool authEnviado = false;
+    bool saudacaoRecebida = false;
     bool respostaRecebida = false;
-    bool encerrando = false; // QUIT enviado
-    Fase fase = Fase::Conexao;
+    bool encerrando = false;   // QUIT enviado
+    bool dadosAceitos = false; // 2xx ao fim dos dados
+    FaseSmtp fase = FaseSmtp::Conexao;
     QByteArray comando;
     QByteArray pendente;
     QStringList linhas;
-    int ultimoCodigo = 0;
-    QString ultimaResposta;
+    // A resposta final ao comando em curso; vazia até ela chegar (queda, silêncio).
+    RespostaSmtp resposta;
+    int ultimoCodigo = 0; // a última resposta final, de qualquer comando
     QStringList mecanismos;
+    QString rcpt; // o destinatário do RCPT que espera resposta
+    QStringList aceitos;
+    QList<RecusaDestinatario> recusados;
 
     void comandoEnviado(const QByteArray& linha) {
         // Durante a troca SASL as linhas enviadas são credenciais, não comandos.
@@ -78,23 +108,30 @@ struct Conversa {
         while (fim < linha.size() && linha.at(fim) != ' ' && linha.at(fim) != '\r' &&
                linha.at(fim) != '\n')
             ++fim;
-        comando = linha.left(fim).toUpper();
-        if (comando == "EHLO" || comando == "HELO") {
-            fase = Fase::Conexao;
-            mecanismos.clear();
-        } else if (comando == "STARTTLS") {
-            fase = Fase::Conexao;
-        } else if (comando == "AUTH") {
-            fase = Fase::Autenticacao;
-            emSasl = true;
-        } else if (comando == "MAIL") {
-            fase = Fase::Remetente;
-        } else if (comando == "RCPT") {
-            fase = Fase::Destinatario;
-        } else if (comando == "DATA") {
-            fase = Fase::Dados;
-        } else if (comando == "QUIT") {
+        const QByteArray verbo = linha.left(fim).toUpper();
+        // A despedida não apaga a resposta que veio antes dela (a que decidiu).
+        if (ehVerbo(verbo, "QUIT")) {
             encerrando = true;
+            return;
+        }
+        comando = verbo;
+        resposta = {};
+        if (ehVerbo(comando, "EHLO") || ehVerbo(comando, "HELO")) {
+            fase = FaseSmtp::Ehlo;
+            mecanismos.clear();
+        } else if (ehVerbo(comando, "STARTTLS")) {
+            fase = FaseSmtp::Ehlo;
+        } else if (ehVerbo(comando, "AUTH")) {
+            fase = FaseSmtp::Autenticacao;
+            emSasl = true;
+            authEnviado = true;
+        } else if (ehVerbo(comando, "MAIL")) {
+            fase = FaseSmtp::Remetente;
+        } else if (ehVerbo(comando, "RCPT")) {
+            fase = FaseSmtp::Destinatario;
+            rcpt = enderecoDoRcpt(linha);
+        } else if (ehVerbo(comando, "DATA")) {
+            fase = FaseSmtp::Dados;
         }
     }
 
@@ -122,7 +159,7 @@ struct Conversa {
         const bool continua = linha.size() > 3 && linha.at(3) == '-';
         const QString texto = ArquivoTexto::decodificar(linha).trimmed();
         linhas.append(texto);
-        if (codigo / 100 == 2 && (comando == "EHLO" || comando == "HELO")) {
+        if (codigo / 100 == 2 && (ehVerbo(comando, "EHLO") || ehVerbo(comando, "HELO"))) {
             const QString resto = texto.mid(4).trimmed();
             if (resto.startsWith(QLatin1String("AUTH"), Qt::CaseInsensitive) && resto.size() > 4 &&
                 (resto.at(4) == QLatin1Char(' ') || resto.at(4) == QLatin1Char('=')))
@@ -131,18 +168,47 @@ struct Conversa {
         if (continua)
             return;
 
+        RespostaSmtp r;
+        r.codigo = codigo;
+        r.texto = linhas.join(QLatin1Char(' '));
+        r.codigoEstendido = RespostaSmtp::extrairCodigoEstendido(r.texto);
+        linhas.clear();
         respostaRecebida = true;
         ultimoCodigo = codigo;
-        ultimaResposta = linhas.join(QLatin1Char(' '));
-        linhas.clear();
         if (emSasl && codigo != 334)
             emSasl = false;
-        if (comando == "STARTTLS" && codigo == 220)
+
+        if (!saudacaoRecebida && comando.isEmpty()) {
+            saudacaoRecebida = true;
+            resposta = r;
+            if (codigo != 220)
+                fase = FaseSmtp::Saudacao;
+            return;
+        }
+        // O desafio SASL não é a resposta que decide a autenticação.
+        if (codigo == 334)
+            return;
+        resposta = r;
+        if (ehVerbo(comando, "STARTTLS") && codigo == 220)
             tlsAtivo = true;
-        if ((comando == "EHLO" || comando == "HELO") && codigo / 100 == 2 && tlsAtivo)
+        if ((ehVerbo(comando, "EHLO") || ehVerbo(comando, "HELO")) && codigo / 100 == 2 && tlsAtivo)
             conectou = true;
-        if (comando == "DATA" && codigo == 354)
-            fase = Fase::FimDados; // a próxima resposta é a do fim dos dados
+        if (ehVerbo(comando, "RCPT") && !rcpt.isEmpty()) {
+            if (codigo / 100 == 2)
+                aceitos.append(rcpt);
+            else
+                recusados.append({rcpt, r});
+            rcpt.clear();
+        }
+        if (ehVerbo(comando, "DATA")) {
+            if (fase == FaseSmtp::FimDados) {
+                dadosAceitos = codigo / 100 == 2;
+            } else if (codigo == 354) {
+                // A próxima resposta é a do fim dos dados; até ela, nenhuma.
+                fase = FaseSmtp::FimDados;
+                resposta = {};
+            }
+        }
     }
 };
 
@@ -207,6 +273,9 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
     t.modo = modo;
     t.conversa.tlsAtivo = modo == Implicito;
 
+    // Declarada antes da alça: a alça é liberada primeiro e só então a confiança (com o
+    // cache de sessões que a alça usa) pode ir embora.
+    const std::shared_ptr<ConfiancaTls> confianca = ConfiancaTls::atual();
     std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
     if (!curl) {
         t.codigo = CURLE_FAILED_INIT;
@@ -238,7 +307,6 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
     }
 
     const QByteArray remetente = '<' + p.remetente + '>';
-    const QByteArray autoridades = QFile::encodeName(ClienteHttp::arquivoAutoridades());
     const QByteArray usuario = p.usuario.toUtf8();
     const QByteArray senha = p.senha.toUtf8();
     Leitura leitura{&corpo, 0};
@@ -256,12 +324,11 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMax(1, gTempoDadosParadosS.load())));
 
-    // O certificado e o nome do servidor são sempre conferidos; os testes só trocam a
-    // lista de autoridades.
+    // O certificado e o nome do servidor são sempre conferidos, contra a lista de
+    // autoridades lida uma vez para o programa inteiro; os testes só trocam a lista.
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!autoridades.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, autoridades.constData());
+    confianca->aplicar(c);
     if (modo == Starttls)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
 
@@ -273,6 +340,7 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
 
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinos.get());
+    curl_easy_setopt(c, kSeguirComRecusas, 1L);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ler);
     curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
@@ -295,6 +363,8 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
     curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &conexoes);
     t.tcpConectado = tempoConexao > 0 || conexoes > 0;
     t.detalhe = QString::fromUtf8(detalhe).trimmed();
+    if (t.codigo == CURLE_SSL_CACERT_BADFILE && !confianca->erro().isEmpty())
+        t.detalhe = confianca->erro();
     if (t.detalhe.isEmpty() && t.codigo != CURLE_OK)
         t.detalhe = QString::fromUtf8(curl_easy_strerror(t.codigo));
     if (!t.conversa.respostaRecebida) {
@@ -308,6 +378,28 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
 bool erroDeCertificado(CURLcode codigo) {
     return codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE ||
            codigo == CURLE_SSL_ISSUER_ERROR || codigo == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+// Falhas de antes de o servidor falar SMTP: nome, TCP, aperto de mão TLS, certificado.
+bool erroDeConexao(CURLcode codigo) {
+    switch (codigo) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return true;
+    default:
+        return erroDeCertificado(codigo);
+    }
 }
 
 // Vale tentar o outro modo de TLS? Só quando o TCP chegou a conectar mas a conversa não
@@ -324,10 +416,10 @@ QString nomeModo(int modo) {
     return modo == Starttls ? QStringLiteral("STARTTLS") : QStringLiteral("TLS implícito");
 }
 
-QString comResposta(const QString& texto, const Conversa& c) {
-    if (c.ultimaResposta.isEmpty())
+QString comResposta(const QString& texto, const RespostaSmtp& r) {
+    if (r.texto.isEmpty())
         return texto;
-    return texto + QStringLiteral(" Resposta do servidor: ") + c.ultimaResposta;
+    return texto + QStringLiteral(" Resposta do servidor: ") + r.texto;
 }
 
 bool eAutenticacao(int codigo) {
@@ -336,43 +428,75 @@ bool eAutenticacao(int codigo) {
     return codigo == 530 || codigo == 534 || codigo == 535 || codigo == 538;
 }
 
-// Palavras que quem chama procura (ver TSSLEmail.h): "auth" para autenticação, "socket"
-// para conexão e recusas temporárias (o arquivo fica na caixa de saída), "could not
-// deliver" seguido da resposta do servidor para recusas permanentes da mensagem.
-QString textoDoErro(const Tentativa& t, const Parametros& p) {
+// Onde a entrega parou, pelo que a libcurl disse e pelo que a conversa mostrou.
+FaseSmtp faseDaFalha(const Tentativa& t) {
+    // TLS e certificado são da conexão, também quando o aperto de mão vem depois do
+    // STARTTLS; e um servidor que nada disse não passou da conexão.
+    if (erroDeConexao(t.codigo) || !t.conversa.respostaRecebida)
+        return FaseSmtp::Conexao;
+    // Sem mecanismo em comum a libcurl desiste sem mandar AUTH.
+    if (t.codigo == CURLE_LOGIN_DENIED)
+        return FaseSmtp::Autenticacao;
+    return t.conversa.fase;
+}
+
+// O texto das janelas e do log. Palavras que quem lê procura (ver TSSLEmail.h): "auth"
+// para autenticação, "socket" para conexão e recusas temporárias, "could not deliver"
+// seguido da resposta do servidor para recusas permanentes da mensagem.
+QString textoDoErro(const Tentativa& t, const ResultadoSmtp& r, const Parametros& p) {
     const Conversa& c = t.conversa;
-    const int classe = c.ultimoCodigo / 100;
+    const int classe = r.resposta.codigo / 100;
     const QString servidor = p.servidor;
     const QString modo = nomeModo(t.modo);
 
-    if (classe == 4 && c.respostaRecebida)
-        return comResposta(QStringLiteral("Recusa temporária do servidor %1 (socket); a mensagem "
-                                          "fica para outra tentativa.")
-                               .arg(servidor),
-                           c);
-    if (t.codigo == CURLE_LOGIN_DENIED && c.fase == Fase::Conexao)
+    if (t.codigo == CURLE_LOGIN_DENIED && !c.authEnviado)
         return QStringLiteral("Falha de autenticação (auth): o servidor %1 não oferece nenhum "
                               "método que o Vexilo use (CRAM-MD5, LOGIN ou PLAIN); ele oferece: "
                               "%2.")
             .arg(servidor, c.mecanismos.isEmpty() ? QStringLiteral("nenhum")
                                                   : c.mecanismos.join(QLatin1Char(' ')));
-    if (c.respostaRecebida && classe == 5 &&
-        (eAutenticacao(c.ultimoCodigo) || c.fase == Fase::Autenticacao))
-        return comResposta(QStringLiteral("Falha de autenticação (auth) no servidor %1: confira o "
-                                          "usuário e a senha da conta.")
+    if (classe == 4) {
+        if (r.fase == FaseSmtp::Autenticacao)
+            return comResposta(QStringLiteral("Falha temporária de autenticação (auth) no "
+                                              "servidor %1; a mensagem fica para outra "
+                                              "tentativa.")
+                                   .arg(servidor),
+                               r.resposta);
+        return comResposta(QStringLiteral("Recusa temporária do servidor %1 (socket); a mensagem "
+                                          "fica para outra tentativa.")
                                .arg(servidor),
-                           c);
+                           r.resposta);
+    }
+    if (classe == 5) {
+        if (eAutenticacao(r.resposta.codigo) || r.fase == FaseSmtp::Autenticacao)
+            return comResposta(QStringLiteral("Falha de autenticação (auth) no servidor %1: "
+                                              "confira o usuário e a senha da conta.")
+                                   .arg(servidor),
+                               r.resposta);
+        switch (r.fase) {
+        case FaseSmtp::Remetente:
+        case FaseSmtp::Dados:
+        case FaseSmtp::FimDados:
+            return QStringLiteral("Mensagem recusada pelo servidor %1 (could not deliver): %2")
+                .arg(servidor, r.resposta.texto);
+        case FaseSmtp::Destinatario: {
+            QString texto = QStringLiteral("Mensagem recusada pelo servidor %1 (could not "
+                                           "deliver): %2")
+                                .arg(servidor, r.resposta.texto);
+            if (r.recusados.size() > 1)
+                texto += QStringLiteral(" (%1 destinatários recusados)").arg(r.recusados.size());
+            return texto;
+        }
+        default:
+            return comResposta(
+                QStringLiteral("O servidor %1 recusou a conexão (socket).").arg(servidor),
+                r.resposta);
+        }
+    }
     if (t.codigo == CURLE_LOGIN_DENIED)
         return comResposta(
-            QStringLiteral("Falha de autenticação (auth) no servidor %1.").arg(servidor), c);
-    if (c.respostaRecebida && classe == 5) {
-        if (c.fase == Fase::Remetente || c.fase == Fase::Destinatario || c.fase == Fase::Dados ||
-            c.fase == Fase::FimDados)
-            return QStringLiteral("Mensagem recusada pelo servidor %1 (could not deliver): %2")
-                .arg(servidor, c.ultimaResposta);
-        return comResposta(
-            QStringLiteral("O servidor %1 recusou a conexão (socket).").arg(servidor), c);
-    }
+            QStringLiteral("Falha de autenticação (auth) no servidor %1.").arg(servidor),
+            r.resposta);
 
     const QString detalhe =
         t.detalhe.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(t.detalhe);
@@ -430,7 +554,7 @@ QString textoDoErro(const Tentativa& t, const Parametros& p) {
     return comResposta(
         QStringLiteral("Erro de conexão (socket) com o servidor %1: %2.")
             .arg(servidor, t.detalhe.isEmpty() ? QStringLiteral("falha desconhecida") : t.detalhe),
-        c);
+        r.resposta);
 }
 
 // O servidor pode ecoar o que recebeu; a senha nunca chega ao usuário nem ao log.
@@ -445,9 +569,358 @@ QString semSenha(QString texto, const QString& usuario, const QString& senha) {
     return texto;
 }
 
+void limparSenha(ResultadoSmtp& r, const Parametros& p) {
+    auto limpa = [&p](QString& t) { t = semSenha(t, p.usuario, p.senha); };
+    limpa(r.erro);
+    limpa(r.detalhe);
+    limpa(r.resposta.texto);
+    for (RecusaDestinatario& d : r.recusados)
+        limpa(d.resposta.texto);
+}
+
+// O resultado tipado de uma tentativa (sem o texto de erro).
+ResultadoSmtp resultadoDe(const Tentativa& t) {
+    const Conversa& c = t.conversa;
+    ResultadoSmtp r;
+    r.aceitos = c.aceitos;
+    r.recusados = c.recusados;
+    r.aceita = t.codigo == CURLE_OK || c.dadosAceitos;
+    if (r.aceita) {
+        r.fase = FaseSmtp::Nenhuma;
+        r.resposta = c.resposta;
+        return r;
+    }
+    r.fase = faseDaFalha(t);
+    r.detalhe = t.detalhe;
+    // A resposta só conta quando é da fase em que parou: o "220" do STARTTLS não explica
+    // um certificado recusado, nem o EHLO a falta de mecanismo em comum.
+    if (r.fase == c.fase)
+        r.resposta = c.resposta;
+    if (r.fase == FaseSmtp::Destinatario) {
+        // O RCPT que ficou sem resposta (queda, silêncio) não foi aceito, e pode passar na
+        // próxima tentativa: entra como recusa sem código, que é temporária.
+        if (!c.rcpt.isEmpty())
+            r.recusados.append({c.rcpt, {}});
+        // Todos recusados: decide a primeira recusa temporária (o arquivo fica para outra
+        // tentativa); sem nenhuma, a última definitiva.
+        const RecusaDestinatario* decisiva = nullptr;
+        for (const RecusaDestinatario& d : std::as_const(r.recusados)) {
+            if (d.resposta.temporaria()) {
+                decisiva = &d;
+                break;
+            }
+            decisiva = &d;
+        }
+        if (decisiva)
+            r.resposta = decisiva->resposta;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- cabeçalho no fio
+
+// O arquivo da caixa de saída guarda From, Subject e To (ou Bcc) numa linha só, porque
+// outras partes do programa os leem pela posição. No fio, linha de cabeçalho longa é
+// recusada ("500 Line too long") ou cortada: aqui os campos são dobrados (RFC 5322
+// 2.1.1), só os que têm alguma linha acima de 78 colunas, e o corpo segue intacto.
+constexpr qsizetype kLinhaIdeal = 78;
+constexpr qsizetype kLinhaMaxima = 998;
+// Uma palavra codificada tem no máximo 75 caracteres (RFC 2047).
+constexpr qsizetype kPalavraCodificada = 75;
+
+bool ehEspaco(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
+// Como um campo pode ser dobrado.
+enum class TipoCampo {
+    Texto,       // texto livre (Subject, Comments): em todo espaço
+    Enderecos,   // listas de endereços: depois das vírgulas e antes do "<endereço>"
+    Estruturado, // o resto: em todo espaço fora de aspas e comentários
+};
+
+TipoCampo tipoCampo(const QByteArray& nome) {
+    static const QSet<QByteArray> enderecos = {
+        "from",      "sender",     "reply-to",      "to",
+        "cc",        "bcc",        "resent-from",   "resent-to",
+        "resent-cc", "resent-bcc", "resent-sender", "disposition-notification-to"};
+    if (nome == "subject" || nome == "comments")
+        return TipoCampo::Texto;
+    return enderecos.contains(nome) ? TipoCampo::Enderecos : TipoCampo::Estruturado;
+}
+
+bool ehPalavraCodificada(const QByteArray& palavra) {
+    static const QRegularExpression forma(QStringLiteral("^=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?=$"));
+    return palavra.startsWith("=?") && palavra.endsWith("?=") &&
+           forma.match(QString::fromLatin1(palavra)).hasMatch();
+}
+
+// Um pedaço do valor do campo: o espaço antes dele (onde a dobra entra) e o texto.
+struct Pedaco {
+    QByteArray espaco;
+    QByteArray texto;
+    bool comecaItem = true; // dobrar aqui é o preferível (depois da vírgula, numa lista)
+};
+
+// Corta o valor (já desdobrado) nos espaços onde a dobra pode entrar. Texto livre: em
+// todo espaço. Lista de endereços: só depois de uma vírgula de fora de aspas, comentário
+// e <> (o que começa um novo item; sem espaço depois dela, a dobra põe um) e antes do
+// "<endereço>". Dentro do nome de exibição não há dobra: leitores como a GMime guardam a
+// quebra de linha no nome. Outros campos estruturados: fora de aspas e comentários, pelo
+// mesmo motivo.
+std::vector<Pedaco> cortar(const QByteArray& valor, TipoCampo tipo) {
+    const bool enderecos = tipo == TipoCampo::Enderecos;
+    const bool estruturado = tipo != TipoCampo::Texto;
+    std::vector<Pedaco> pedacos;
+    Pedaco atual;
+    bool aspas = false;
+    bool escape = false;
+    int comentario = 0;
+    int angulo = 0;
+    bool proximoComecaItem = false;
+    auto fechar = [&] {
+        if (atual.texto.isEmpty() && atual.espaco.isEmpty())
+            return;
+        pedacos.push_back(atual);
+        atual = {};
+        atual.comecaItem = !enderecos || proximoComecaItem;
+        proximoComecaItem = false;
+    };
+    const qsizetype n = valor.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char ch = valor.at(i);
+        const bool protegido = estruturado && (aspas || comentario > 0);
+        if (ehEspaco(ch) && !protegido) {
+            if (atual.texto.isEmpty()) {
+                atual.espaco += ch;
+                continue;
+            }
+            bool quebra = !enderecos;
+            if (enderecos) {
+                qsizetype j = i;
+                while (j < n && ehEspaco(valor.at(j)))
+                    ++j;
+                quebra = j < n && valor.at(j) == '<' && angulo == 0;
+            }
+            if (quebra) {
+                fechar();
+                atual.espaco += ch;
+            } else {
+                atual.texto += ch;
+            }
+            continue;
+        }
+        atual.texto += ch;
+        if (!estruturado)
+            continue;
+        if (escape) {
+            escape = false;
+        } else if ((aspas || comentario > 0) && ch == '\\') {
+            escape = true;
+        } else if (ch == '"' && comentario == 0) {
+            aspas = !aspas;
+        } else if (!aspas && ch == '(') {
+            ++comentario;
+        } else if (!aspas && ch == ')' && comentario > 0) {
+            --comentario;
+        } else if (!aspas && comentario == 0 && ch == '<') {
+            ++angulo;
+        } else if (!aspas && comentario == 0 && ch == '>' && angulo > 0) {
+            --angulo;
+        } else if (enderecos && !aspas && comentario == 0 && angulo == 0 && ch == ',') {
+            proximoComecaItem = true;
+            fechar();
+        }
+    }
+    fechar();
+    return pedacos;
+}
+
+// Uma sequência de octetos em palavras codificadas "Q" de até 75 caracteres, sem partir
+// um caractere entre duas palavras. UTF-8 quando os octetos são UTF-8 válido; senão cada
+// octeto é um caractere ISO-8859-1 (o texto lido de volta é o mesmo). "Q" e não "B": há
+// leitores (a GMime entre eles) que juntam palavras vizinhas do mesmo charset em "B"
+// antes de decodificar, e um "=" de preenchimento no meio faz perder o resto do texto.
+QList<QByteArray> palavrasCodificadas(const QByteArray& bytes) {
+    static const char hexa[] = "0123456789ABCDEF";
+    const bool utf8 = QUtf8StringView(bytes).isValidUtf8();
+    const QByteArray inicio = utf8 ? QByteArray("=?UTF-8?Q?") : QByteArray("=?ISO-8859-1?Q?");
+    const qsizetype cabe = kPalavraCodificada - inicio.size() - 2;
+    auto literal = [](uchar c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '!' || c == '*' || c == '+' || c == '-' || c == '/';
+    };
+    QList<QByteArray> palavras;
+    QByteArray atual;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        // Um caractere inteiro: em UTF-8, o primeiro octeto e os de continuação.
+        qsizetype fim = pos + 1;
+        if (utf8)
+            while (fim < bytes.size() && (uchar(bytes.at(fim)) & 0xC0) == 0x80)
+                ++fim;
+        QByteArray caractere;
+        for (qsizetype k = pos; k < fim; ++k) {
+            const uchar c = uchar(bytes.at(k));
+            if (c == ' ')
+                caractere += '_';
+            else if (literal(c))
+                caractere += char(c);
+            else
+                caractere += QByteArray("=") + hexa[c >> 4] + hexa[c & 15];
+        }
+        if (!atual.isEmpty() && atual.size() + caractere.size() > cabe) {
+            palavras.append(inicio + atual + "?=");
+            atual.clear();
+        }
+        atual += caractere;
+        pos = fim;
+    }
+    if (!atual.isEmpty())
+        palavras.append(inicio + atual + "?=");
+    return palavras;
+}
+
+// Sequências sem espaço que não cabem numa linha de 998 viram palavras codificadas. O
+// espaço entre duas palavras codificadas some na leitura (RFC 2047 6.2): o espaço que
+// separava a sequência de uma palavra codificada vizinha vai para dentro da codificação,
+// para que o texto lido continue o mesmo.
+std::vector<Pedaco> codificarLongas(const std::vector<Pedaco>& pedacos) {
+    const size_t n = pedacos.size();
+    std::vector<bool> longa(n), codificada(n);
+    bool alguma = false;
+    for (size_t i = 0; i < n; ++i) {
+        longa[i] =
+            qMax<qsizetype>(1, pedacos[i].espaco.size()) + pedacos[i].texto.size() > kLinhaMaxima;
+        codificada[i] = ehPalavraCodificada(pedacos[i].texto);
+        alguma = alguma || longa[i];
+    }
+    if (!alguma)
+        return pedacos;
+    std::vector<Pedaco> saida;
+    QByteArray espacoSeguinte; // o espaço do próximo pedaço quando ele foi absorvido
+    bool absorvido = false;
+    for (size_t i = 0; i < n; ++i) {
+        Pedaco p = pedacos[i];
+        if (absorvido) {
+            p.espaco = " ";
+            absorvido = false;
+        }
+        if (!longa[i]) {
+            saida.push_back(p);
+            continue;
+        }
+        const bool antesCodificada = i > 0 && (codificada[i - 1] || longa[i - 1]);
+        QByteArray texto = p.texto;
+        QByteArray espaco = p.espaco;
+        if (antesCodificada) {
+            texto.prepend(p.espaco);
+            espaco = " ";
+        }
+        if (i + 1 < n && codificada[i + 1] && !longa[i + 1]) {
+            texto += pedacos[i + 1].espaco;
+            absorvido = true;
+        }
+        const QList<QByteArray> palavras = palavrasCodificadas(texto);
+        for (qsizetype k = 0; k < palavras.size(); ++k)
+            saida.push_back({k == 0 ? espaco : QByteArray(" "), palavras.at(k), true});
+    }
+    return saida;
+}
+
+// Monta o campo dobrado: itens inteiros na linha quando cabem; o que não cabe começa
+// linha nova; um item maior que uma linha se parte nos seus próprios espaços.
+class Dobrador {
+public:
+    explicit Dobrador(const QByteArray& nome) : gSaida(nome + ':'), gColuna(gSaida.size()) {}
+
+    void item(const std::vector<Pedaco>& pedacos, size_t de, size_t ate) {
+        qsizetype tamanho = 0;
+        for (size_t i = de; i < ate; ++i)
+            tamanho += pedacos[i].espaco.size() + pedacos[i].texto.size();
+        if (gColuna + tamanho > kLinhaIdeal && gTemPedaco && !pedacos[de].texto.isEmpty())
+            dobrar();
+        for (size_t i = de; i < ate; ++i)
+            por(pedacos[i]);
+    }
+
+    QByteArray fim() { return gSaida + "\r\n"; }
+
+private:
+    void dobrar() {
+        gSaida += "\r\n";
+        gColuna = 0;
+        gTemPedaco = false;
+    }
+
+    void por(const Pedaco& p) {
+        // Espaço no fim do campo fica onde está: linha só de espaço não vale.
+        if (p.texto.isEmpty()) {
+            gSaida += p.espaco;
+            gColuna += p.espaco.size();
+            return;
+        }
+        const qsizetype tamanho = qMax<qsizetype>(1, p.espaco.size()) + p.texto.size();
+        // Na primeira linha, antes de qualquer pedaço, só vale dobrar logo depois do nome
+        // do campo quando o pedaço cabe inteiro na linha seguinte (ou não cabe nesta).
+        if (gColuna > 0 && gColuna + tamanho > kLinhaIdeal &&
+            (gTemPedaco || tamanho <= kLinhaIdeal || gColuna + tamanho > kLinhaMaxima))
+            dobrar();
+        // A linha de continuação começa com espaço; sem espaço (depois de uma vírgula),
+        // a dobra põe um.
+        const QByteArray espaco = gColuna == 0 && p.espaco.isEmpty() ? QByteArray(" ") : p.espaco;
+        gSaida += espaco + p.texto;
+        gColuna += espaco.size() + p.texto.size();
+        gTemPedaco = true;
+    }
+
+    QByteArray gSaida;
+    qsizetype gColuna = 0;
+    bool gTemPedaco = false;
+};
+
+// Um campo do cabeçalho (com as linhas de continuação, cada uma com CR LF), dobrado quando
+// alguma linha passa de 78 colunas; senão exatamente como veio.
+QByteArray dobrarCampo(const QByteArray& campo) {
+    bool longo = false;
+    for (qsizetype pos = 0; pos < campo.size() && !longo;) {
+        qsizetype fim = campo.indexOf("\r\n", pos);
+        if (fim < 0)
+            fim = campo.size();
+        longo = fim - pos > kLinhaIdeal;
+        pos = fim + 2;
+    }
+    const qsizetype doisPontos = campo.indexOf(':');
+    if (!longo || doisPontos <= 0)
+        return campo;
+
+    QByteArray valor = campo.mid(doisPontos + 1);
+    if (valor.endsWith("\r\n"))
+        valor.chop(2);
+    // Desdobrar é tirar o CR LF que vem antes de um espaço (RFC 5322 2.2.3).
+    valor.replace("\r\n ", " ");
+    valor.replace("\r\n\t", "\t");
+    const QByteArray nome = campo.left(doisPontos);
+    const QByteArray chave = nome.trimmed().toLower();
+    const TipoCampo tipo = tipoCampo(chave);
+    std::vector<Pedaco> pedacos = cortar(valor, tipo);
+    if (tipo == TipoCampo::Texto)
+        pedacos = codificarLongas(pedacos);
+
+    Dobrador dobrador(nome);
+    size_t inicio = 0;
+    for (size_t i = 1; i <= pedacos.size(); ++i) {
+        if (i == pedacos.size() || pedacos[i].comecaItem) {
+            dobrador.item(pedacos, inicio, i);
+            inicio = i;
+        }
+    }
+    return dobrador.fim();
+}
+
 // Linhas terminadas em CR LF (o que SMTP exige), sem os campos Bcc do cabeçalho (com as
 // linhas de continuação): quem está em Cco recebe pelo envelope e não aparece para os
-// outros.
+// outros. Os campos longos vão dobrados.
 QByteArray prepararCorpo(const QByteArray& mensagem) {
     QByteArray crlf;
     crlf.reserve(mensagem.size() + mensagem.size() / 50 + 2);
@@ -465,29 +938,34 @@ QByteArray prepararCorpo(const QByteArray& mensagem) {
     }
 
     QByteArray saida;
-    saida.reserve(crlf.size());
+    saida.reserve(crlf.size() + 256);
+    QByteArray campo;
+    auto fecharCampo = [&] {
+        if (campo.isEmpty())
+            return;
+        const qsizetype doisPontos = campo.indexOf(':');
+        const bool bcc = doisPontos > 0 &&
+                         campo.left(doisPontos).trimmed().compare("bcc", Qt::CaseInsensitive) == 0;
+        if (!bcc)
+            saida += dobrarCampo(campo);
+        campo.clear();
+    };
     qsizetype pos = 0;
-    bool descartando = false;
     while (pos < crlf.size()) {
         qsizetype fim = crlf.indexOf("\r\n", pos);
         fim = fim < 0 ? crlf.size() : fim + 2;
-        const QByteArray linha = crlf.mid(pos, fim - pos);
-        if (linha == "\r\n") { // fim do cabeçalho: o corpo segue intacto
-            saida += crlf.mid(pos);
-            break;
+        const QByteArrayView linha(crlf.constData() + pos, fim - pos);
+        if (linha.size() == 2 && linha.at(0) == '\r') { // fim do cabeçalho: o corpo segue intacto
+            fecharCampo();
+            saida.append(QByteArrayView(crlf.constData() + pos, crlf.size() - pos));
+            return saida;
         }
-        if (linha.startsWith(' ') || linha.startsWith('\t')) {
-            if (!descartando)
-                saida += linha;
-        } else {
-            const qsizetype doisPontos = linha.indexOf(':');
-            descartando = doisPontos > 0 &&
-                          linha.left(doisPontos).trimmed().compare("bcc", Qt::CaseInsensitive) == 0;
-            if (!descartando)
-                saida += linha;
-        }
+        if (!linha.startsWith(' ') && !linha.startsWith('\t'))
+            fecharCampo();
+        campo.append(linha);
         pos = fim;
     }
+    fecharCampo();
     return saida;
 }
 
@@ -533,169 +1011,6 @@ QList<QByteArray> enderecosEnvelope(const QStringList& destinatarios) {
         }
     }
     return lista;
-}
-
-// ---------------------------------------------------------------- mensagem de texto
-
-bool asciiImprimivel(const QString& texto) {
-    for (const QChar ch : texto)
-        if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
-            return false;
-    return true;
-}
-
-// Palavras codificadas da RFC 2047 (UTF-8, base64), dobradas em linhas de continuação
-// de até 76 colunas; um caractere nunca é partido entre duas palavras. jaUsado: colunas
-// já ocupadas na primeira linha (o nome do campo).
-QByteArray palavrasCodificadas(const QString& texto, int jaUsado) {
-    // "=?UTF-8?B?" + "?=" são 12 colunas; o base64 anda de 4 em 4 para cada 3 bytes.
-    auto capacidade = [](int usado) { return qMax(6, (76 - usado - 12) / 4 * 3); };
-    QList<QByteArray> palavras;
-    QByteArray atual;
-    QList<qsizetype> fronteiras; // onde termina cada caractere dentro de "atual"
-    int limite = capacidade(jaUsado);
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        qsizetype n = 1;
-        if (texto.at(i).isHighSurrogate() && i + 1 < texto.size() &&
-            texto.at(i + 1).isLowSurrogate())
-            n = 2;
-        const QByteArray bytes = texto.mid(i, n).toUtf8();
-        i += n - 1;
-        if (!atual.isEmpty() && atual.size() + bytes.size() > limite) {
-            // Corta, quando dá, num múltiplo de 3 bytes: sem "=" de preenchimento no meio,
-            // leitores que juntam as palavras antes de decodificar não perdem o resto.
-            qsizetype corte = atual.size();
-            for (qsizetype k = fronteiras.size() - 1; k >= 0 && fronteiras[k] > atual.size() - 8;
-                 --k) {
-                if (fronteiras[k] % 3 == 0) {
-                    corte = fronteiras[k];
-                    break;
-                }
-            }
-            palavras.append(atual.left(corte));
-            atual.remove(0, corte);
-            QList<qsizetype> resto;
-            for (const qsizetype f : fronteiras)
-                if (f > corte)
-                    resto.append(f - corte);
-            fronteiras = resto;
-            limite = capacidade(1);
-        }
-        atual += bytes;
-        fronteiras.append(atual.size());
-    }
-    if (!atual.isEmpty())
-        palavras.append(atual);
-    QByteArray saida;
-    for (const QByteArray& p : palavras) {
-        if (!saida.isEmpty())
-            saida += "\r\n ";
-        saida += "=?UTF-8?B?" + p.toBase64() + "?=";
-    }
-    return saida;
-}
-
-// Texto livre de cabeçalho (Subject): ASCII vai como está, dobrado nos espaços quando
-// passa de 78 colunas; o resto vira palavras codificadas.
-QByteArray textoCabecalho(const QString& texto, int jaUsado) {
-    if (!asciiImprimivel(texto))
-        return palavrasCodificadas(texto, jaUsado);
-    QByteArray saida;
-    int coluna = jaUsado;
-    const QStringList partes = texto.split(QLatin1Char(' '));
-    for (qsizetype i = 0; i < partes.size(); ++i) {
-        const QByteArray parte = partes.at(i).toLatin1();
-        if (i > 0) {
-            if (coluna + 1 + parte.size() > 78 && coluna > jaUsado) {
-                saida += "\r\n";
-                coluna = 0;
-            }
-            saida += ' ';
-            ++coluna;
-        }
-        saida += parte;
-        coluna += int(parte.size());
-    }
-    return saida;
-}
-
-QByteArray nomeExibicao(const QString& nome) {
-    if (!asciiImprimivel(nome))
-        return palavrasCodificadas(nome, 6);
-    static const QString especiais = QStringLiteral("()<>[]:;@\\,.\"");
-    for (const QChar ch : nome) {
-        if (especiais.contains(ch)) {
-            QString citado = nome;
-            citado.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-            citado.replace(QLatin1Char('"'), QLatin1String("\\\""));
-            return '"' + citado.toLatin1() + '"';
-        }
-    }
-    return nome.toLatin1();
-}
-
-QByteArray caixaPostal(const QString& nome, const QString& endereco) {
-    if (nome.trimmed().isEmpty())
-        return endereco.toUtf8();
-    // Um nome longo ocupa linhas inteiras: o endereço segue numa linha de continuação.
-    const QByteArray exibicao = nomeExibicao(nome.trimmed());
-    const QByteArray separador = exibicao.size() > 40 || exibicao.contains('\n') ? "\r\n <" : " <";
-    return exibicao + separador + endereco.toUtf8() + '>';
-}
-
-// Lista de endereços de cabeçalho (To, Cc): cada "Nome <a@b>" com o nome codificado
-// quando preciso, um endereço por linha de continuação.
-QByteArray listaCabecalho(const QString& texto) {
-    QByteArray saida;
-    for (const QString& entrada : separarEnderecos(texto)) {
-        const QString endereco = enderecoPuro(entrada);
-        QString nome;
-        const qsizetype abre = entrada.lastIndexOf(QLatin1Char('<'));
-        if (abre > 0) {
-            nome = entrada.left(abre).trimmed();
-            if (nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) &&
-                nome.endsWith(QLatin1Char('"')))
-                nome = nome.mid(1, nome.size() - 2);
-        }
-        if (!saida.isEmpty())
-            saida += ",\r\n ";
-        saida += caixaPostal(nome, endereco);
-    }
-    return saida;
-}
-
-// Quoted-printable de uma linha (sem o final), em pedaços de até 76 colunas.
-QByteArray quotedPrintable(const QByteArray& linha) {
-    static const char hexa[] = "0123456789ABCDEF";
-    QByteArray saida;
-    int coluna = 0;
-    for (qsizetype i = 0; i < linha.size(); ++i) {
-        const uchar ch = uchar(linha.at(i));
-        const bool ultimo = i + 1 == linha.size();
-        QByteArray pedaco;
-        if ((ch >= 33 && ch <= 126 && ch != '=') || ((ch == ' ' || ch == '\t') && !ultimo))
-            pedaco = QByteArray(1, char(ch));
-        else
-            pedaco = QByteArray("=") + hexa[ch >> 4] + hexa[ch & 15];
-        // A quebra suave "=" conta uma coluna: cabe até 75 antes dela.
-        if (coluna + pedaco.size() > (ultimo ? 76 : 75)) {
-            saida += "=\r\n";
-            coluna = 0;
-        }
-        saida += pedaco;
-        coluna += int(pedaco.size());
-    }
-    return saida;
-}
-
-QByteArray dataRfc5322(const QDateTime& agora) {
-    const QLocale c = QLocale::c();
-    const int deslocamento = agora.offsetFromUtc() / 60;
-    const QString zona = QStringLiteral("%1%2%3")
-                             .arg(deslocamento < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(qAbs(deslocamento) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(deslocamento) % 60, 2, 10, QLatin1Char('0'));
-    return (c.toString(agora, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zona).toLatin1();
 }
 
 } // namespace
@@ -751,7 +1066,7 @@ int TSSLEmail::modoTlsInicial(const QString& conta, int porta) {
     return porta == portaStarttls() ? Starttls : Implicito;
 }
 
-QString TSSLEmail::SendEmail2(const QByteArray& mensagem, const QStringList& destinatarios) {
+ResultadoSmtp TSSLEmail::SendEmail2(const QByteArray& mensagem, const QStringList& destinatarios) {
     iniciarCurl();
     // edSSLConnection fica só por compatibilidade: sem TLS o Vexilo não envia.
     Parametros p;
@@ -762,20 +1077,33 @@ QString TSSLEmail::SendEmail2(const QByteArray& mensagem, const QStringList& des
     p.remetente = enderecoPuro(edSenderEmail).toUtf8();
     p.destinatarios = enderecosEnvelope(destinatarios);
 
-    if (p.porta <= 0 || p.porta > 65535)
-        return QStringLiteral("Erro de conexão (socket): porta inválida (%1) para o servidor %2.")
-            .arg(p.porta)
-            .arg(p.servidor);
-    if (p.destinatarios.isEmpty())
-        return QStringLiteral("Nenhum destinatário para enviar a mensagem.");
+    if (p.porta <= 0 || p.porta > 65535) {
+        ResultadoSmtp r;
+        r.fase = FaseSmtp::Conexao;
+        r.detalhe = QStringLiteral("invalid port %1").arg(p.porta);
+        r.erro = QStringLiteral("Erro de conexão (socket): porta inválida (%1) para o servidor %2.")
+                     .arg(p.porta)
+                     .arg(p.servidor);
+        return r;
+    }
+    if (p.destinatarios.isEmpty()) {
+        ResultadoSmtp r;
+        r.fase = FaseSmtp::Destinatario;
+        r.erro = QStringLiteral("Nenhum destinatário para enviar a mensagem.");
+        return r;
+    }
 
     const QByteArray corpo = prepararCorpo(mensagem);
     const int modo = modoTlsInicial(edSenderEmail, p.porta);
     const Tentativa primeira = tentar(p, modo, corpo);
-    if (primeira.codigo == CURLE_OK)
-        return {};
-    if (!valeOutroModo(primeira))
-        return semSenha(textoDoErro(primeira, p), p.usuario, p.senha);
+    const bool outraVez = valeOutroModo(primeira);
+    if (!outraVez) {
+        ResultadoSmtp r = resultadoDe(primeira);
+        if (!r.aceita)
+            r.erro = textoDoErro(primeira, r, p);
+        limparSenha(r, p);
+        return r;
+    }
 
     const int outro = modo == Starttls ? Implicito : Starttls;
     const Tentativa segunda = tentar(p, outro, corpo);
@@ -783,49 +1111,15 @@ QString TSSLEmail::SendEmail2(const QByteArray& mensagem, const QStringList& des
     // memória a cada falha.
     if (segunda.codigo == CURLE_OK || segunda.conversa.conectou)
         lembrarModoTls(edSenderEmail, outro);
-    if (segunda.codigo == CURLE_OK)
-        return {};
-    QString erro = textoDoErro(segunda, p);
-    if (!segunda.conversa.conectou && erro.contains(QLatin1String("(socket)")))
-        erro += QStringLiteral(" Antes, com %1: %2").arg(nomeModo(modo), textoDoErro(primeira, p));
-    return semSenha(erro, p.usuario, p.senha);
-}
-
-QString TSSLEmail::SendEmail() {
-    QString texto = edBody.join(QLatin1Char('\n'));
-    bool cabeLatin1 = true;
-    for (const QChar ch : texto)
-        if (ch.unicode() > 0xFF)
-            cabeLatin1 = false;
-    const QByteArray bytes = cabeLatin1 ? texto.toLatin1() : texto.toUtf8();
-
-    QByteArray m;
-    m += "From: " + caixaPostal(edSenderName, enderecoPuro(edSenderEmail)) + "\r\n";
-    m += "Subject: " + textoCabecalho(edSubject, 9) + "\r\n";
-    if (!edToEmail.trimmed().isEmpty())
-        m += "To: " + listaCabecalho(edToEmail) + "\r\n";
-    if (!edCCEmail.trimmed().isEmpty())
-        m += "Cc: " + listaCabecalho(edCCEmail) + "\r\n";
-    m += "Reply-To: " + enderecoPuro(edSenderEmail).toUtf8() + "\r\n";
-    m += "Date: " + dataRfc5322(QDateTime::currentDateTime()) + "\r\n";
-    const QString dominio = enderecoPuro(edSenderEmail).section(QLatin1Char('@'), 1);
-    m += "Message-ID: <" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '.' +
-         QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + '@' +
-         (dominio.isEmpty() ? QByteArray("vexilo.local") : QUrl::toAce(dominio)) + ">\r\n";
-    if (edPriority >= 1 && edPriority <= 5 && edPriority != 3)
-        m += "X-Priority: " + QByteArray::number(edPriority) + "\r\n";
-    m += "MIME-Version: 1.0\r\n";
-    m += QByteArray("Content-Type: text/plain; charset=") + (cabeLatin1 ? "ISO-8859-1" : "UTF-8") +
-         "\r\n";
-    m += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-
-    const QList<QByteArray> linhas = bytes.split('\n');
-    for (QByteArray linha : linhas) {
-        if (linha.endsWith('\r'))
-            linha.chop(1);
-        m += quotedPrintable(linha) + "\r\n";
+    ResultadoSmtp r = resultadoDe(segunda);
+    if (!r.aceita) {
+        r.erro = textoDoErro(segunda, r, p);
+        if (!segunda.conversa.conectou && r.erro.contains(QLatin1String("(socket)"))) {
+            const ResultadoSmtp antes = resultadoDe(primeira);
+            r.erro += QStringLiteral(" Antes, com %1: %2")
+                          .arg(nomeModo(modo), textoDoErro(primeira, antes, p));
+        }
     }
-
-    // O Cco vai só no envelope, nunca no cabeçalho.
-    return SendEmail2(m, {edToEmail, edCCEmail, edBCCEmail});
+    limparSenha(r, p);
+    return r;
 }

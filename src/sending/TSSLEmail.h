@@ -1,20 +1,24 @@
 #pragma once
 
+#include "sending/ResultadoSmtp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Cliente SMTP com TLS sempre ligado. Porta 587: STARTTLS; as outras: TLS desde o
-// primeiro byte, salvo o que a memória de modo TLS guardou para a conta.
+// Cliente SMTP com TLS sempre ligado; só transporte: a mensagem chega pronta (quem monta é
+// o CLNegEmail). Porta 587: STARTTLS; as outras: TLS desde o primeiro byte, salvo o que a
+// memória de modo TLS guardou para a conta.
 //
-// Textos de erro (quem chama lê estas palavras):
+// O resultado diz onde a conversa parou, o que o servidor respondeu e quais destinatários
+// ele aceitou ou recusou (ResultadoSmtp); quem chama decide por ele. O texto `erro` do
+// resultado é o que as janelas e o log mostram, com a resposta do servidor e nunca a
+// senha:
 //  - recusa de autenticação: contém "auth";
-//  - falha ao conectar, conexão perdida, falha de TLS: contém "socket";
+//  - falha ao conectar, conexão perdida, falha de TLS, tempo esgotado e recusas
+//    temporárias (4xx): contém "socket";
 //  - recusa permanente (5xx depois de MAIL/RCPT/DATA): contém "could not deliver"
-//    seguido da resposta do servidor;
-//  - recusa temporária (4xx): contém "socket" também, para que o arquivo fique na caixa
-//    de saída e seja tentado de novo.
-// A resposta do próprio servidor vai sempre junto, para o usuário ver o motivo.
+//    seguido da resposta do servidor.
 class TSSLEmail {
 public:
     TSSLEmail();
@@ -24,22 +28,15 @@ public:
     int edSMTPPort = 587;
     QString edUserName;
     QString edPassword;
-    QString edSenderName;
-    QString edSenderEmail; // também a chave da memória de modo TLS
-    QString edToEmail;
-    QString edCCEmail;
-    QString edBCCEmail;
-    QString edSubject;
-    QStringList edBody;
-    int edPriority = 3; // normal
+    QString edSenderEmail; // remetente do envelope; também a chave da memória de modo TLS
     bool edSSLConnection = true;
 
-    // Envia uma mensagem pronta (RFC 5322, CR LF). Remetente do envelope: edSenderEmail;
-    // destinatários do envelope: a lista dada (Para + Cc + Cco). Linhas de cabeçalho
-    // "Bcc:" nunca vão para o servidor. Devolve vazio no sucesso, senão o erro.
-    QString SendEmail2(const QByteArray& mensagem, const QStringList& destinatarios);
-    // Monta uma mensagem de texto simples com as propriedades e envia (teste de conta).
-    QString SendEmail();
+    // Entrega a mensagem pronta (RFC 5322, com qualquer final de linha) aos destinatários
+    // do envelope (cada item pode ter vários "Nome <a@b>" separados por , ou ;). Campos Bcc
+    // do cabeçalho nunca vão para o servidor; campos longos do cabeçalho vão dobrados
+    // (linhas de até 78 colunas quando dá, nunca mais de 998). Quando o servidor recusa
+    // só alguns destinatários, a mensagem segue para os outros.
+    ResultadoSmtp SendEmail2(const QByteArray& mensagem, const QStringList& destinatarios);
 
     // Memória de modo TLS por conta: 1 = STARTTLS, 2 = TLS implícito, 0 = nada guardado.
     static int modoTlsLembrado(const QString& conta);

@@ -19,7 +19,9 @@
 //   ... enviar para 127.0.0.1, porta smtp.porta() ...
 //   smtp.mensagens();        // o que chegou, byte a byte, com o envelope
 //   smtp.conexoesAceitas();  // quantas conexões TCP o servidor aceitou
-//   smtp.eventos(n);         // o que aconteceu na conexão n ("aceita", "aberta", ...)
+//   smtp.eventos(n);         // o que aconteceu na conexão n ("aceita", "aberta", ...);
+//                            // "aberta" (implícito) e "starttls" dizem em dados["retomada"]
+//                            // se o cliente retomou uma sessão TLS anterior
 //
 // O certificado "servidor" vale para 127.0.0.1 e localhost; "outro" só para
 // outro.vexilo.invalid (o caso do nome errado). Nada aqui desliga a conferência do
@@ -49,9 +51,15 @@ struct OpcoesServidorSmtp {
     QStringList mecanismos = {QStringLiteral("PLAIN"), QStringLiteral("LOGIN"),
                               QStringLiteral("CRAM-MD5")};
     bool exigirAuth = false; // MAIL sem autenticação recebe 530
-    // "saudacao=421", "rcpt=450", "rcpt=550", "dados=554", "dados=451", "login-recusado",
+    // "saudacao=421"; "auth=535", "auth=454" (toda autenticação termina assim, mesmo com
+    // a senha certa; "login-recusado" é auth=535); "mail=550", "mail=553", "mail=554"
+    // (resposta ao MAIL FROM); "rcpt=450", "rcpt=550" (todo RCPT);
+    // "rcpt-para=x@y.test:550" (repetível: só esse endereço); "dados=554", "dados=451"
+    // (fim dos dados); "linha-longa" ("500 5.5.2 Line too long" ao fim dos dados quando
+    // uma linha passa de 998 octetos; sem ela o servidor aceita qualquer tamanho);
     // "queda-dados" (cai no meio do DATA), "mudo" (nunca diz nada), "mudo-dados" (não
-    // responde ao fim dos dados).
+    // responde ao fim dos dados). O código pode vir com o texto inteiro:
+    // "mail=550 5.4.5 Daily user sending quota exceeded".
     QStringList falhas;
     int limiteS = 60;
 };
@@ -69,7 +77,7 @@ struct MensagemSmtp {
 
 struct EventoSmtp {
     int conexao = 0;
-    QString evento; // aceita, aberta, starttls, auth, mensagem, fechada
+    QString evento; // aceita, aberta, starttls, auth, mensagem, recusada, fechada
     QJsonObject dados;
 };
 

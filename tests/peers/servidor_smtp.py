@@ -19,12 +19,24 @@ Dois usos:
       --exigir-auth               MAIL sem autenticação recebe 530
       --falha F                   (repetível) defeitos ligados nesta execução:
           saudacao=CODIGO   responde CODIGO no lugar da saudação e fecha (ex. 421)
+          auth=CODIGO       toda autenticação termina com CODIGO, mesmo com a senha
+                            certa (ex. 535, 454)
+          login-recusado    o mesmo que auth=535
+          mail=CODIGO       responde CODIGO ao MAIL FROM (ex. 550, 553, 554)
           rcpt=CODIGO       responde CODIGO a todo RCPT (ex. 450, 550)
+          rcpt-para=ENDERECO:CODIGO
+                            (repetível) responde CODIGO só ao RCPT desse endereço
           dados=CODIGO      responde CODIGO ao fim dos dados (ex. 554, 451)
-          login-recusado    toda autenticação é recusada, mesmo com a senha certa
+          linha-longa       como os servidores de verdade: "500 5.5.2 Line too long"
+                            ao fim dos dados quando alguma linha passou de 998 octetos
+                            (sem o CR LF), e a mensagem não é guardada
           queda-dados       derruba a conexão no meio do DATA
           mudo              aceita a conexão e nunca diz nada
           mudo-dados        nunca responde ao fim dos dados
+      CODIGO é só o número (o texto vem da tabela de cada fase) ou a resposta inteira,
+      ex. "mail=550 5.4.5 Daily user sending quota exceeded".
+      Sem linha-longa o servidor aceita linhas de qualquer tamanho: o que o cliente
+      mandou fica guardado para o teste conferir.
       --limite SEGUNDOS           encerra sozinho depois disso (padrão 60); também
                                   encerra quando a entrada padrão fecha (o teste morreu)
 
@@ -36,7 +48,9 @@ Registros em PASTA:
                         eventos: aceita (TCP aceito, antes de qualquer TLS), aberta
                         (com "tls": implicito|nenhum; no implícito só depois do
                         aperto de mão), starttls, auth ("mecanismo", "usuario", "ok"),
-                        mensagem ("arquivo"), fechada.
+                        mensagem ("arquivo"), recusada ("motivo": linha-longa),
+                        fechada. "aberta" no implícito e "starttls" levam "retomada":
+                        true quando o cliente retomou uma sessão TLS anterior.
   mensagens/NNNN.json   envelope: remetente, destinatarios, conexao, tls, mecanismo,
                         usuario; gravado antes do .eml
   mensagens/NNNN.eml    os bytes exatamente como chegaram (sem os pontos de
@@ -59,6 +73,22 @@ from aiosmtpd.smtp import MISSING, SMTP, AuthResult
 
 warnings.filterwarnings("ignore")
 
+# Os textos de cada código, por fase; o que falta vem de TEXTOS.
+TEXTOS_FASE = {
+    "mail": {
+        "421": "4.7.0 Muitas conexoes desta conta, tente mais tarde (teste-421)",
+        "451": "4.3.0 Erro local no remetente (teste-451)",
+        "550": "5.4.5 Daily user sending quota exceeded (teste-550)",
+        "553": "5.7.1 Sender address rejected: not owned by user (teste-553)",
+        "554": "5.7.1 Remetente bloqueado por abuso (teste-554)",
+    },
+    "auth": {
+        "454": "4.7.0 Temporary authentication failure (teste-454)",
+        "534": "5.7.9 Please log in with your web browser (teste-534)",
+        "535": "5.7.8 Authentication credentials invalid",
+    },
+}
+
 TEXTOS = {
     "421": "4.3.2 Servico temporariamente indisponivel (teste-421)",
     "450": "4.2.1 Caixa postal ocupada, tente mais tarde (teste-450)",
@@ -72,8 +102,31 @@ TEXTOS = {
 }
 
 
-def resposta(codigo):
-    return f"{codigo} {TEXTOS.get(codigo, 'Falha de teste (teste-' + codigo + ')')}"
+def resposta(codigo, fase=None):
+    # "550" vira a resposta da tabela; "550 5.4.5 texto" já é a resposta inteira.
+    if " " in codigo:
+        return codigo
+    texto = TEXTOS_FASE.get(fase, {}).get(codigo) or TEXTOS.get(codigo)
+    return f"{codigo} {texto or 'Falha de teste (teste-' + codigo + ')'}"
+
+
+def ler_falhas(lista):
+    """{nome: valor} das falhas, e {endereço: código} das recusas por endereço."""
+    falhas, por_endereco = {}, {}
+    for f in lista:
+        nome, _, valor = f.partition("=")
+        if nome == "rcpt-para":
+            endereco, _, codigo = valor.rpartition(":")
+            por_endereco[endereco.strip().lower()] = codigo.strip()
+        else:
+            falhas[nome] = valor
+    if "login-recusado" in falhas:
+        falhas.setdefault("auth", "535")
+    return falhas, por_endereco
+
+
+def sessao_retomada(ssl_object):
+    return bool(ssl_object is not None and getattr(ssl_object, "session_reused", False))
 
 
 # --------------------------------------------------------------------------- certificados
@@ -138,14 +191,14 @@ class Manipulador:
     def __init__(self, opcoes, registro):
         self.opcoes = opcoes
         self.registro = registro
-        self.falhas = dict(f.partition("=")[::2] for f in opcoes.falha)
+        self.falhas, self.recusas_rcpt = ler_falhas(opcoes.falha)
         self.usuarios = {}
         for u in opcoes.usuario:
             nome, _, senha = u.partition(":")
             self.usuarios[nome.encode()] = senha.encode()
 
     def autenticar(self, servidor, sessao, envelope, mecanismo, dados):
-        ok = ("login-recusado" not in self.falhas
+        ok = ("auth" not in self.falhas
               and self.usuarios.get(dados.login) == dados.password)
         return self.resultado(servidor, mecanismo, dados.login, ok)
 
@@ -156,7 +209,10 @@ class Manipulador:
         if ok:
             servidor.vx_mecanismo = mecanismo
             servidor.vx_usuario = usuario
-        return AuthResult(success=ok, handled=False)
+            return AuthResult(success=True, handled=False)
+        # Sem falha ligada: a resposta padrão do aiosmtpd (535 5.7.8).
+        mensagem = resposta(self.falhas["auth"], "auth") if "auth" in self.falhas else None
+        return AuthResult(success=False, handled=False, message=mensagem)
 
     async def auth_CRAM__MD5(self, servidor, args):
         desafio = f"<{secrets.randbelow(10**9)}.{int(time.time())}@vexilo.teste>".encode()
@@ -165,7 +221,7 @@ class Manipulador:
             return AuthResult(success=False, handled=True)
         login, _, resumo = resposta_cliente.partition(b" ")
         senha = self.usuarios.get(login)
-        ok = ("login-recusado" not in self.falhas and senha is not None
+        ok = ("auth" not in self.falhas and senha is not None
               and hmac.compare_digest(hmac.new(senha, desafio, "md5").hexdigest().encode(),
                                       resumo))
         return self.resultado(servidor, "CRAM-MD5", login, ok)
@@ -175,20 +231,39 @@ class Manipulador:
 
     def handle_STARTTLS(self, servidor, sessao, envelope):
         servidor.vx_tls = "starttls"
-        self.registro.evento(servidor.vx_numero, "starttls")
+        ssl_object = (sessao.ssl or {}).get("ssl_object")
+        self.registro.evento(servidor.vx_numero, "starttls",
+                             retomada=sessao_retomada(ssl_object))
         return True
 
+    async def handle_MAIL(self, servidor, sessao, envelope, endereco, opcoes):
+        if "mail" in self.falhas:
+            return resposta(self.falhas["mail"], "mail")
+        envelope.mail_from = endereco
+        envelope.mail_options.extend(opcoes)
+        return "250 OK"
+
     async def handle_RCPT(self, servidor, sessao, envelope, endereco, opcoes):
+        recusa = self.recusas_rcpt.get(endereco.strip().lower())
+        if recusa:
+            return resposta(recusa, "rcpt")
         if "rcpt" in self.falhas:
-            return resposta(self.falhas["rcpt"])
+            return resposta(self.falhas["rcpt"], "rcpt")
         envelope.rcpt_tos.append(endereco)
         return "250 OK"
 
     async def handle_DATA(self, servidor, sessao, envelope):
         if "mudo-dados" in self.falhas:
             await asyncio.sleep(24 * 3600)
+        if "linha-longa" in self.falhas:
+            # 998 octetos por linha, sem o CR LF (RFC 5322 2.1.1, RFC 5321 4.5.3.1.6).
+            maior = max((len(l) for l in envelope.original_content.split(b"\r\n")), default=0)
+            if maior > 998:
+                self.registro.evento(servidor.vx_numero, "recusada", motivo="linha-longa",
+                                     tamanho=maior)
+                return "500 5.5.2 Line too long"
         if "dados" in self.falhas:
-            return resposta(self.falhas["dados"])
+            return resposta(self.falhas["dados"], "dados")
         arquivo = self.registro.guardar({
             "remetente": envelope.mail_from,
             "destinatarios": envelope.rcpt_tos,
@@ -204,6 +279,10 @@ class Manipulador:
 class ServidorTeste(SMTP):
     """O SMTP do aiosmtpd com as falhas que precisam mexer na conversa em si."""
 
+    # O aiosmtpd recusa sozinho linhas de mais de ~1000 octetos; aqui quem decide é a
+    # falha linha-longa, e sem ela o que chegou fica guardado para o teste conferir.
+    line_length_limit = 1 << 24
+
     def __init__(self, manipulador, numero, implicito, **kw):
         super().__init__(manipulador, **kw)
         self.vx_manipulador = manipulador
@@ -216,7 +295,11 @@ class ServidorTeste(SMTP):
     def connection_made(self, transport):
         if not self.vx_aberta:
             self.vx_aberta = True
-            self.vx_manipulador.registro.evento(self.vx_numero, "aberta", tls=self.vx_tls)
+            extra = {}
+            if self.vx_tls == "implicito":
+                extra["retomada"] = sessao_retomada(transport.get_extra_info("ssl_object"))
+            self.vx_manipulador.registro.evento(self.vx_numero, "aberta", tls=self.vx_tls,
+                                                **extra)
         super().connection_made(transport)
 
     def connection_lost(self, erro):
@@ -229,7 +312,7 @@ class ServidorTeste(SMTP):
             await asyncio.sleep(24 * 3600)
             return
         if "saudacao" in falhas:
-            await self.push(resposta(falhas["saudacao"]))
+            await self.push(resposta(falhas["saudacao"], "saudacao"))
             self.transport.close()
             return
         await super()._handle_client()

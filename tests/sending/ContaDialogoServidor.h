@@ -40,10 +40,12 @@ protected:
 
     // O servidor com STARTTLS numa porta livre. Com o modo STARTTLS o cliente, que tenta
     // TLS implícito primeiro fora da 587, descobre o modo na hora, sem esperar tempo
-    // esgotado. Usuários: nome → senha.
-    ServidorSmtp& iniciarServidor(const QMap<QString, QString>& usuarios) {
+    // esgotado. Usuários: nome → senha; falhas: as do servidor de teste (ServidorSmtp.h).
+    ServidorSmtp& iniciarServidor(const QMap<QString, QString>& usuarios,
+                                  const QStringList& falhas = {}) {
         OpcoesServidorSmtp o;
         o.usuarios = usuarios;
+        o.falhas = falhas;
         o.limiteS = 120;
         // Pasta nova a cada servidor: o registro de eventos é acrescentado, nunca zerado.
         gServidor.reset();

@@ -5,6 +5,7 @@
 #include "ContaDialogoServidor.h"
 #include "sending/ArquivoContas.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <functional>
 
@@ -88,7 +89,17 @@ TEST_F(ContaDialogoSmtpTeste, ContaNovaTestadaEGravadaComOsCamposDoArquivo) {
                 cabecalho.contains("\r\nFrom: ana@empresa.com.br\r\n"))
         << cabecalho.toStdString();
     EXPECT_TRUE(cabecalho.contains("\r\nTo: ana@empresa.com.br\r\n")) << cabecalho.toStdString();
+    EXPECT_TRUE(cabecalho.contains("\r\nReply-To: ana@empresa.com.br\r\n"))
+        << cabecalho.toStdString();
     EXPECT_TRUE(cabecalho.contains("Content-Type: text/plain")) << cabecalho.toStdString();
+    // Data e identificação, que servidores exigem de uma mensagem.
+    EXPECT_TRUE(cabecalho.contains("\r\nDate: ")) << cabecalho.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\r\nMessage-Id: <[^@>]+@empresa\\.com\\.br>\r\n"),
+                           QRegularExpression::CaseInsensitiveOption)
+            .match(QString::fromLatin1(cabecalho))
+            .hasMatch())
+        << cabecalho.toStdString();
     EXPECT_EQ(QString::fromLatin1(decodificarQp(m.conteudo.mid(fimCabecalho + 4))).trimmed(),
               "Teste de configuração da conta ana@empresa.com.br pelo software Vexilo");
 
@@ -206,6 +217,46 @@ TEST_F(ContaDialogoSmtpTeste, SenhaErradaMostraOMotivoENaoGravaNada) {
     EXPECT_TRUE(gNotif.fades.isEmpty());
     EXPECT_TRUE(smtp.mensagens().isEmpty());
     EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("contas.txt"))));
+}
+
+// O servidor recusa a mensagem de teste em pontos diferentes da conversa: o motivo mostrado
+// é o texto do resultado do envio, com a resposta do servidor, e nada é gravado.
+TEST_F(ContaDialogoSmtpTeste, RecusaDoServidorMostraOMotivoDoEnvio) {
+    struct Caso {
+        const char* falha;
+        const char* palavra; // a que o resto do programa procura
+        const char* resposta;
+    };
+    const Caso casos[] = {
+        {"mail=550", "could not deliver", "550 5.4.5 Daily user sending quota exceeded"},
+        {"auth=454", "auth", "454 4.7.0 Temporary authentication failure"},
+        {"rcpt=550", "could not deliver", "550 5.1.1 Caixa postal inexistente"},
+        {"dados=554", "could not deliver", "554 5.7.1 Mensagem recusada"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.falha);
+        gNotif.mensagens.clear();
+        ServidorSmtp& smtp = iniciarServidor({{kEmail, kSenha}, {QStringLiteral("ana"), kSenha}},
+                                             {QString::fromLatin1(c.falha)});
+        TSSLEmail::esquecerModosTls();
+        NegContaDialogo n;
+        preencher(n, kSenha, kEmail, QStringLiteral("127.0.0.1"), QString::number(smtp.porta()));
+        EXPECT_FALSE(n.btnSalvarContaClick());
+
+        EXPECT_EQ(n.tentativas(), 2) << "o usuário inteiro e o cortado";
+        ASSERT_EQ(gNotif.mensagens.size(), 1);
+        EXPECT_EQ(gNotif.mensagens.first().tipo, msgTipoErro);
+        const QString motivo = gNotif.ultimaMensagem();
+        EXPECT_EQ(motivo, n.gLastStatus);
+        EXPECT_TRUE(motivo.startsWith(
+            QStringLiteral("Não foi possível configurar a conta ana@empresa.com.br. Erro: ")))
+            << motivo.toStdString();
+        EXPECT_TRUE(motivo.contains(QLatin1String(c.palavra))) << motivo.toStdString();
+        EXPECT_TRUE(motivo.contains(QLatin1String(c.resposta))) << motivo.toStdString();
+        EXPECT_FALSE(motivo.contains(QLatin1String(kSenha)));
+        EXPECT_TRUE(smtp.mensagens().isEmpty());
+        EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("contas.txt"))));
+    }
 }
 
 TEST_F(ContaDialogoSmtpTeste, TesteQueDeuCertoSemSenhaNaoGravaNemComemora) {

@@ -356,8 +356,9 @@ TEST_F(ThEmailEntrega, cadaRespostaDoServidorDecideODestinoDoArquivo) {
             EXPECT_EQ(r.log.item, "bia@destino.test");
             EXPECT_EQ(r.log.qtd, 1);
         }
-        if (c.agenda)
+        if (c.agenda) {
             EXPECT_TRUE(r.linha.contains(QStringLiteral("Nova tentativa às 10:01"))) << s(r.linha);
+        }
         EXPECT_EQ(r.errosEnvio, c.excluiEndereco ? QStringList{QStringLiteral("bia@destino.test")}
                                                  : QStringList{});
         gControlador->agenda().esquecer(nome);
