@@ -444,9 +444,13 @@ TEST_F(ThEmailEntrega, arquivoEnviadoQueNaoSaiDaPastaNuncaVaiDeNovo) {
     EXPECT_TRUE(relatos.at(1).erro);
     EXPECT_TRUE(relatos.at(1).linha.contains(QStringLiteral("não pôde ser apagado")));
 
-    // Entregue de novo (um distribuidor que não perguntasse): nada sai.
-    entregarEEsperar(arquivo);
+    // Entregue de novo (um distribuidor que não perguntasse): nada sai, e a reserva volta.
+    gControlador->limpar();
+    processo().entregar(arquivo, reserva(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gControlador->gDevolvido == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processo().livre(); }, 10000));
     EXPECT_EQ(gServidor->mensagens().size(), 1);
+    EXPECT_EQ(gServidor->conexoesAceitas(), 1);
     // Nem depois de reiniciar: o registro diz que ele já foi.
     RegistroEntregues depois(Pasta::caminho(RegistroEntregues::kNomeArquivo));
     ASSERT_TRUE(depois.abrir());
