@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,41 @@ public:
 private:
     mutable QMutex gTrava;
     QDateTime gAgora;
+};
+
+// O log de atividades e a lista "erros de envio" da caixa, só anotados.
+class RegistroTeste : public RegistroCaixaSaida {
+public:
+    bool registrarLog(const QList<LinhaLog>& linhas) override {
+        QMutexLocker l(&gTrava);
+        if (gFalhar)
+            return false;
+        gLog << linhas;
+        return true;
+    }
+    int contarNoLog(const LinhaLog& linha) override {
+        QMutexLocker l(&gTrava);
+        return int(std::count(gLog.cbegin(), gLog.cend(), linha));
+    }
+    void registrarErrosEnvio(const QStringList& enderecos) override {
+        QMutexLocker l(&gTrava);
+        gErrosEnvio << enderecos;
+    }
+    int idListaErrosEnvio() override { return 7; }
+
+    QList<LinhaLog> log() const {
+        QMutexLocker l(&gTrava);
+        return gLog;
+    }
+    QStringList errosEnvio() const {
+        QMutexLocker l(&gTrava);
+        return gErrosEnvio;
+    }
+
+    mutable QMutex gTrava;
+    QList<LinhaLog> gLog;
+    QStringList gErrosEnvio;
+    bool gFalhar = false;
 };
 
 inline QDateTime dh(int dia, int hora, int minuto, int segundo = 0) {
@@ -98,8 +134,8 @@ protected:
         gStatus.clear();
         gEnvios.clear();
         gErros.clear();
-        gCaixa = std::make_unique<ControladorCaixaSaida>(nullptr, p,
-                                                         [this] { return gRelogio.agora(); });
+        gCaixa = std::make_unique<ControladorCaixaSaida>(
+            nullptr, p, [this] { return gRelogio.agora(); }, &gRegistro);
         ControladorCaixaSaida* c = gCaixa.get();
         QObject::connect(c, &ControladorCaixaSaida::statusMudou, c,
                          [this](const QString& s) { gStatus << s; });
@@ -223,6 +259,7 @@ protected:
     // O limpador vive mais que a caixa (a caixa guarda um ponteiro para ele).
     LimpadorMemoria gLimpador;
     RelogioTeste gRelogio;
+    RegistroTeste gRegistro;
     std::vector<std::unique_ptr<ServidorSmtp>> gServidores;
     int gQtdServidores = 0; // cada servidor grava numa pasta sua
     std::unique_ptr<ControladorCaixaSaida> gCaixa;
