@@ -1,6 +1,7 @@
 #include "database/TdtmBanco.h"
 
 #include "PastaTeste.h"
+#include "TemposCurtos.h"
 #include "core/Pasta.h"
 
 #include <QDateTime>
@@ -97,6 +98,9 @@ protected:
         EXPECT_TRUE(gNotif.fades.isEmpty());
         EXPECT_TRUE(gNotif.tarjas.isEmpty());
     }
+
+    // Uma trava de outro programa é esperada só um instante, não os 5 s do programa.
+    EsperaTravaCurta gEspera{150};
 };
 
 TEST_F(TdtmBancoTeste, partidaNovaCriaAsCincoTabelas) {
