@@ -38,8 +38,10 @@ public:
         "email VARCHAR,  data DATE,  PRIMARY KEY (id_blacklist_det) )";
     static constexpr const char* kSqlCriarTbPK = "CREATE TABLE tbPK (id_pk INTEGER)";
 
-    // Consultas fixas que as janelas mostram.
-    static constexpr const char* kSqlLog = "SELECT * FROM TBLOG ORDER BY DATA_HORA DESC";
+    // Consultas fixas que as janelas mostram. No log, eventos do mesmo segundo saem do
+    // mais novo para o mais velho (a chave desempata; FiltroLog::ordem).
+    static constexpr const char* kSqlLog =
+        "SELECT * FROM TBLOG ORDER BY DATA_HORA DESC, ID_LOG DESC";
     static constexpr const char* kSqlTags =
         "select * from tbtags where oculto <> 1 order by data_hora desc";
     static constexpr const char* kSqlBlackList = "select * from tbblacklist order by nome";
