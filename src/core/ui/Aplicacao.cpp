@@ -83,8 +83,14 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     dtmBanco->DataModuleCreate();
     // o registro de atividades e as listas de exclusão usam a mesma conexão
     LogAtividade::instancia()->lerConfig();
-    LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
-    LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
+    // o selo do menu: uma a mais por linha gravada no log, zerado quando o usuário vê
+    QObject::connect(LogAtividade::instancia(), &LogAtividade::inserido, frmMain,
+                     [m = frmMain](const QList<qint64>& ids) {
+                         for (qsizetype i = 0; i < ids.size(); ++i)
+                             m->logInc();
+                     });
+    QObject::connect(LogAtividade::instancia(), &LogAtividade::zerado, frmMain,
+                     &TfrmMain::logZerar);
     d->dtmUnsubscribe = std::make_unique<TdtmUnsubscribe>();
     // o que as linhas de envio registram (já na linha da interface)
     ThEmail::registrarLog = [](int codigo, int qtd, const QString& item, const QString& descricao) {
@@ -189,8 +195,6 @@ Partida::~Partida() {
     ControladorCaixaSaida::garantirListaErrosEnvio = nullptr;
     instalarNotificador(nullptr);
     TfrmLog::liberar();
-    LogAtividade::aoInserir = nullptr;
-    LogAtividade::aoZerar = nullptr;
     ThEmail::registrarLog = nullptr;
     ThEmail::registrarErroEnvio = nullptr;
     frmMain->frmSplash = nullptr;
