@@ -68,9 +68,9 @@ void TdtmBanco::createTables2(bool /*forcar*/) {
     if (guardado.isEmpty()) {
         avisarDepois(msgTipoErro,
                      QStringLiteral("O banco de dados do Vexilo (%1) está danificado e não pôde "
-                                    "ser guardado de lado para a criação de um novo. O log de "
-                                    "atividades e as listas de exclusão ficam desligados até o "
-                                    "arquivo ser movido ou apagado.")
+                                    "ser movido para dar lugar a um novo. O log de atividades e "
+                                    "as listas de exclusão ficam desligados até o arquivo ser "
+                                    "movido ou apagado.")
                          .arg(QDir::toNativeSeparators(Pasta::caminho(kArquivoBanco))));
         return;
     }
@@ -135,13 +135,12 @@ TdtmBanco::Abertura TdtmBanco::abrirECriar() {
     // (o disco é sincronizado quando o -wal é passado para o banco). É seguro para estes
     // dados: no modo WAL com NORMAL o arquivo nunca fica corrompido; um programa morto
     // no meio não perde nada confirmado, e uma queda de energia pode perder só as
-    // últimas transações, não estragar as anteriores; e o que mais importa nelas, o
+    // últimas transações, sem estragar as anteriores. O que mais importa nelas, o
     // registro das entregas, é regravado na partida a partir do controle de entregas
-    // aceitas da caixa de saída quando falta no log. Leitores continuam lendo enquanto
-    // o programa grava, e
-    // qualquer SQLite desde a 3.7 (as versões anteriores do programa também) abre o
-    // banco assim. Num sistema de arquivos sem memória compartilhada o modo não muda e
-    // tudo segue no diário de sempre.
+    // aceitas da caixa de saída quando falta no log.
+    // Leitores continuam lendo enquanto o programa grava, e qualquer SQLite desde a 3.7
+    // (as versões anteriores do programa também) abre o banco assim. Num sistema de
+    // arquivos sem memória compartilhada o modo não muda e tudo segue no diário antigo.
     gConexao.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     gConexao.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 
