@@ -3,6 +3,11 @@
 // qualquer grade gasta para mostrar a primeira tela) e com a carga da tabela inteira
 // (o que uma grade que lê tudo gastaria).
 //
+// Depois, a gravação de eventos na mesma tabela grande: o caminho antigo (chave numa
+// transação, linha noutra, diário de reversão com sincronização completa) como
+// referência, contra o de agora (WAL com synchronous=NORMAL, chave e linha num commit
+// só) e contra o lote da caixa de saída (inserirLote).
+//
 // Uso: bench_log [linhas]   (padrão 500000)
 
 #include "core/Pasta.h"
@@ -14,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QTemporaryDir>
 #include <QVector>
 #include <algorithm>
@@ -85,6 +91,75 @@ struct Resultado {
     double ms;
 };
 
+// Um evento de entrega como as linhas de envio gravam.
+EventoLog entrega(int i) {
+    return {8, QDateTime::currentDateTime(), 1, QStringLiteral("cliente%1@exemplo.com.br").arg(i),
+            QStringLiteral("250 2.0.0 Ok: queued as %1").arg(i)};
+}
+
+// O caminho de antes: getNewPK confirma a chave numa transação e a linha entra noutra
+// (cada comando sozinho é uma transação).
+void gravarComoAntes(TdtmBanco& banco, int i) {
+    const qint64 id = banco.getNewPK();
+    const EventoLog e = entrega(i);
+    Sqlite::Comando c = banco.conexao().preparar(
+        QStringLiteral("INSERT INTO tbLog (id_log, codigo_log, data_hora, qtd, item, descricao) "
+                       "VALUES (:id_log, :codigo_log, :data_hora, :qtd, :item, :descricao)"));
+    c.bind(QStringLiteral(":id_log"), id);
+    c.bind(QStringLiteral(":codigo_log"), e.codigo);
+    c.bind(QStringLiteral(":data_hora"), e.data);
+    c.bind(QStringLiteral(":qtd"), e.qtd);
+    c.bind(QStringLiteral(":item"), e.item);
+    c.bind(QStringLiteral(":descricao"), e.descricao);
+    c.step();
+}
+
+// Eventos por segundo de um jeito de gravar: a mediana de algumas voltas de `n` eventos
+// (o tempo de sincronizar o disco varia muito de uma gravação para outra).
+double eventosPorSegundo(int voltas, int n, const std::function<void(int)>& gravar) {
+    int i = 0;
+    const double ms = mediana(voltas, [&] {
+        for (int k = 0; k < n; ++k)
+            gravar(i++);
+    });
+    return n / (ms / 1000.0);
+}
+
+void gravacao(TdtmBanco& banco) {
+    Sqlite::Conexao& c = banco.conexao();
+    auto modo = [&](const char* diario, const char* sincronia) {
+        c.exec(QStringLiteral("PRAGMA journal_mode=") + QLatin1String(diario));
+        c.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(sincronia));
+    };
+
+    // Referência: como era, na mesma tabela (diário de reversão, sincronia completa).
+    modo("DELETE", "FULL");
+    const double antes = eventosPorSegundo(5, 40, [&](int i) { gravarComoAntes(banco, i); });
+    modo("WAL", "NORMAL");
+    const double soWal = eventosPorSegundo(5, 200, [&](int i) { gravarComoAntes(banco, i); });
+    const double agora = eventosPorSegundo(5, 400, [&](int i) {
+        const EventoLog e = entrega(i);
+        tbLogInsert(e.codigo, e.data, e.qtd, e.item, e.descricao);
+    });
+    constexpr int kLote = 50;
+    const double lote = eventosPorSegundo(5, 20,
+                                          [&](int i) {
+                                              QList<EventoLog> eventos;
+                                              for (int k = 0; k < kLote; ++k)
+                                                  eventos << entrega(i * kLote + k);
+                                              LogAtividade::instancia()->inserirLote(eventos);
+                                          }) *
+                        kLote;
+
+    std::printf("\n  gravação de eventos (tbLog com a tabela cheia)   eventos/s   x antes\n");
+    std::printf("  %-46s %9.0f %9.1f\n", "antes: 2 commits, diário DELETE, FULL", antes, 1.0);
+    std::printf("  %-46s %9.0f %9.1f\n", "2 commits, WAL, NORMAL", soWal, soWal / antes);
+    std::printf("  %-46s %9.0f %9.1f\n", "tbLogInsert: 1 commit, WAL, NORMAL", agora,
+                agora / antes);
+    std::printf("  %-46s %9.0f %9.1f\n", "inserirLote, 50 por lote, WAL, NORMAL", lote,
+                lote / antes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +184,8 @@ int main(int argc, char** argv) {
 
     // Referência: a primeira tela de uma consulta pura, sem modelo.
     const double base = mediana(15, [&] {
-        Sqlite::Comando q =
-            c.preparar(QStringLiteral("SELECT * FROM TBLOG ORDER BY DATA_HORA DESC LIMIT 100"));
+        Sqlite::Comando q = c.preparar(QStringLiteral("SELECT * FROM TBLOG") + FiltroLog::ordem() +
+                                       QStringLiteral(" LIMIT 100"));
         qint64 s = 0;
         while (q.next())
             for (int i = 0; i < q.numeroColunas(); ++i)
@@ -205,8 +280,9 @@ int main(int argc, char** argv) {
         };
         QVector<L> v;
         Sqlite::Comando q = c.preparar(
-            QStringLiteral("SELECT ID_LOG, CODIGO_LOG, DATA_HORA, QTD, ITEM, DESCRICAO FROM TBLOG "
-                           "ORDER BY DATA_HORA DESC"));
+            QStringLiteral(
+                "SELECT ID_LOG, CODIGO_LOG, DATA_HORA, QTD, ITEM, DESCRICAO FROM TBLOG") +
+            FiltroLog::ordem());
         while (q.next())
             v.append({q.valor(0).toLongLong(), q.valor(1).toInt(), q.valor(2).toString(),
                       q.valor(4).toString(), q.valor(5).toString(), q.valor(3).toLongLong()});
@@ -221,15 +297,6 @@ int main(int argc, char** argv) {
                 "%.1f ms (razão %.2f)\n",
                 soFiltro, varredura, soFiltro / varredura);
 
-    // Gravação de eventos pelo caminho de verdade (chave + insert, cada um confirmado).
-    {
-        const int n = 200;
-        const double t = medir([&] {
-            for (int i = 0; i < n; ++i)
-                tbLogInsert(8, QDateTime::currentDateTime(), 1, QStringLiteral("a@x.com"),
-                            QStringLiteral("250 OK"));
-        });
-        std::printf("\n  tbLogInsert: %.0f eventos/s (%.3f ms cada)\n", n / (t / 1000.0), t / n);
-    }
+    gravacao(banco);
     return 0;
 }

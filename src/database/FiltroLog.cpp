@@ -182,9 +182,12 @@ QDateTime deNumero(double n) {
 } // namespace
 
 QString FiltroLog::ordem() {
-    // Igual à ordem do índice idx_tblog_data_hora (lido de trás para a frente): nada é
-    // ordenado na hora. A chave desempata, então a ordem é sempre a mesma.
-    return QStringLiteral(" ORDER BY DATA_HORA DESC, CODIGO_LOG DESC, ID_LOG DESC");
+    // A data e a hora são gravadas só até o segundo (o formato que as versões anteriores
+    // leem); no mesmo segundo a chave desempata, e a chave cresce na ordem em que os
+    // eventos são gravados: o mais novo fica em cima, seja qual for o tipo.
+    // É a ordem do índice de ModeloLog (lido de trás para a frente): nada é ordenado na
+    // hora.
+    return QStringLiteral(" ORDER BY DATA_HORA DESC, ID_LOG DESC");
 }
 
 QList<int> FiltroLog::categoriasEnviados() {

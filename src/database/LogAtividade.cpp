@@ -15,11 +15,6 @@
 
 namespace {
 
-void chamar(const std::function<void()>& f) {
-    if (f)
-        f();
-}
-
 // Linhas do item como a versão Windows separava: CR LF, LF ou CR; uma quebra no fim
 // não cria linha vazia; vazio dá um item vazio.
 QStringList linhasDoItem(const QString& item) {
@@ -103,62 +98,100 @@ bool LogAtividade::setNaoRegistrar(bool valor) {
 
 void LogAtividade::inserir(int aCodigoLog, const QDateTime& aData, int aQtd, const QString& aItem,
                            const QString& aDescricao) {
-    if (naoRegistrar())
-        return;
-    // Sem data válida o evento ainda vale alguma coisa: fica com a hora da gravação.
-    const QDateTime quando = aData.isValid() ? aData : QDateTime::currentDateTime();
-
-    QList<qint64> ids;
-    for (const QString& linha : linhasDoItem(aItem)) {
-        qint64 id = -1;
-        if (!inserirLinha(aCodigoLog, quando, aQtd, linha.trimmed(), aDescricao, id))
-            continue;
-        ids << id;
-        gNovos.insert(id);
-        chamar(aoInserir);
-    }
-    if (!ids.isEmpty())
-        emit inserido(ids);
+    inserirLote({EventoLog{aCodigoLog, aData, aQtd, aItem, aDescricao}});
 }
 
-bool LogAtividade::inserirLinha(int aCodigoLog, const QDateTime& aData, int aQtd,
-                                const QString& item, const QString& aDescricao, qint64& id) {
+QList<qint64> LogAtividade::inserirLote(const QList<EventoLog>& eventos) {
+    if (QThread::currentThread() != thread()) {
+        // O banco só é usado pela linha da interface.
+        QList<qint64> ids;
+        QMetaObject::invokeMethod(
+            this, [&] { ids = inserirLote(eventos); }, Qt::BlockingQueuedConnection);
+        return ids;
+    }
+    if (eventos.isEmpty() || naoRegistrar())
+        return {};
+    QList<qint64> ids;
+    try {
+        ids = gravarLote(eventos);
+    } catch (...) {
+        // o log nunca derruba quem só queria registrar; a transação já foi desfeita
+        return {};
+    }
+    if (ids.isEmpty())
+        return {};
+    for (qint64 id : std::as_const(ids))
+        gNovos.insert(id);
+    emit inserido(ids);
+    return ids;
+}
+
+QList<qint64> LogAtividade::gravarLote(const QList<EventoLog>& eventos) {
     TdtmBanco* banco = TdtmBanco::instancia();
+    if (!banco->usavel())
+        return {};
     Sqlite::Conexao& conexao = banco->conexao();
+
+    // Chaves e linhas na mesma transação: um commit por lote em vez de dois por linha
+    // (chave num, linha noutro). Desfeita no fim do bloco se não for confirmada.
+    Sqlite::Transacao transacao(conexao);
+    if (!transacao.iniciada())
+        return {};
+    TdtmBanco::ChavesLog chaves(conexao);
+    if (!chaves.ler())
+        return {};
+    Sqlite::Comando inserir = conexao.preparar(
+        QStringLiteral("INSERT INTO tbLog (id_log, codigo_log, data_hora, qtd, item, descricao) "
+                       "VALUES (:id_log, :codigo_log, :data_hora, :qtd, :item, :descricao)"));
+    if (!inserir.valido())
+        return {};
+
+    QList<qint64> ids;
     bool acertouGerador = false;
-    for (int tentativa = 0; tentativa < kMaxTentativas; ++tentativa) {
-        id = banco->getNewPK();
-        if (id < 0)
-            return false; // sem banco: não há o que tentar de novo
-        Sqlite::Comando c = conexao.preparar(QStringLiteral(
-            "INSERT INTO tbLog (id_log, codigo_log, data_hora, qtd, item, descricao) "
-            "VALUES (:id_log, :codigo_log, :data_hora, :qtd, :item, :descricao)"));
-        c.bind(QStringLiteral(":id_log"), id);
-        c.bind(QStringLiteral(":codigo_log"), aCodigoLog);
-        c.bind(QStringLiteral(":data_hora"), aData);
-        c.bind(QStringLiteral(":qtd"), aQtd);
-        c.bind(QStringLiteral(":item"), item);
-        c.bind(QStringLiteral(":descricao"), aDescricao);
-        if (c.valido() && c.step())
-            return true;
-        // Chave já usada: tbPK ficou para trás de tbLog (tabela mexida por fora, tbPK
-        // recriada). Andar uma chave por tentativa poderia nunca alcançar; o gerador
-        // salta de uma vez para a maior chave gravada.
-        const int codigo = c.valido() ? c.codigoErro() : conexao.ultimoCodigo();
-        if ((codigo & 0xFF) == SQLITE_CONSTRAINT && !acertouGerador) {
-            acertouGerador = true;
-            Sqlite::Comando acerto = conexao.preparar(
-                QStringLiteral("UPDATE tbPK SET id_pk = (SELECT max(id_log) FROM tbLog) "
-                               "WHERE id_pk < (SELECT max(id_log) FROM tbLog)"));
-            acerto.step();
+    for (const EventoLog& e : eventos) {
+        // Sem data válida o evento ainda vale alguma coisa: fica com a hora da gravação.
+        const QDateTime quando = e.data.isValid() ? e.data : QDateTime::currentDateTime();
+        for (const QString& linha : linhasDoItem(e.item)) {
+            for (int tentativa = 0; tentativa < kMaxTentativas; ++tentativa) {
+                const qint64 id = chaves.proxima();
+                inserir.reset();
+                inserir.bind(QStringLiteral(":id_log"), id);
+                inserir.bind(QStringLiteral(":codigo_log"), e.codigo);
+                inserir.bind(QStringLiteral(":data_hora"), quando);
+                inserir.bind(QStringLiteral(":qtd"), e.qtd);
+                inserir.bind(QStringLiteral(":item"), linha.trimmed());
+                inserir.bind(QStringLiteral(":descricao"), e.descricao);
+                if (inserir.step()) {
+                    ids << id;
+                    break;
+                }
+                // Disco cheio, falha de E/S: o SQLite pode ter desfeito a transação
+                // inteira. O que vier depois não pode ser gravado fora dela.
+                if (!conexao.emTransacao())
+                    return {};
+                // Chave já usada: tbPK ficou para trás de tbLog (tabela mexida por
+                // fora, tbPK recriada). Andar uma chave por tentativa poderia nunca
+                // alcançar; o gerador salta de uma vez para a maior chave gravada.
+                if (inserir.codigoErro() == SQLITE_CONSTRAINT && !acertouGerador) {
+                    acertouGerador = true;
+                    Sqlite::Comando maior =
+                        conexao.preparar(QStringLiteral("SELECT max(id_log) FROM tbLog"));
+                    if (maior.next())
+                        chaves.saltarPara(maior.valor(0).toLongLong());
+                }
+            }
         }
     }
-    return false;
+    // Nada gravado: nada a confirmar, e nenhuma chave gasta.
+    if (ids.isEmpty())
+        return {};
+    if (!chaves.gravar() || !transacao.confirmar())
+        return {};
+    return ids;
 }
 
 void LogAtividade::zerar() {
     gNovos.clear();
-    chamar(aoZerar);
     emit zerado();
 }
 

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <functional>
 
 // Grava um evento no log de atividades (tbLog): uma linha por linha de aItem, cada uma
 // com uma chave nova de TdtmBanco::getNewPK. Nunca avisa erro a quem chama.
@@ -18,6 +17,17 @@
 void tbLogInsert(int aCodigoLog, const QDateTime& aData, int aQtd, const QString& aItem,
                  const QString& aDescricao, bool aBatch = false, int indice = 0,
                  bool grupo = false);
+
+// Um evento do log, para gravar vários de uma vez (LogAtividade::inserirLote). Os campos
+// são os argumentos de tbLogInsert: cada linha de item vira uma linha de tbLog.
+struct EventoLog {
+    int codigo = 0;
+    QDateTime data;
+    int qtd = 0;
+    QString item;
+    QString descricao;
+    bool operator==(const EventoLog&) const = default;
+};
 
 // O log de atividades: gravação, a configuração "Não registrar log", os eventos novos
 // desde a última olhada do usuário (o selo do menu e as linhas verde-limão da janela),
@@ -31,18 +41,22 @@ public:
     static QString arquivoConfig();     // config_nolog.txt na pasta do programa
     static QString arquivoExportacao(); // log-export.txt na pasta do programa
 
-    // Ganchos do selo do menu: a janela principal liga aoInserir a TfrmMain::logInc e
-    // aoZerar a TfrmMain::logZerar. Chamados só na linha da interface.
-    static inline std::function<void()> aoInserir;
-    static inline std::function<void()> aoZerar;
-
     explicit LogAtividade(QObject* parent = nullptr);
     // O log do programa (criado no primeiro uso, vive na linha da interface).
     static LogAtividade* instancia();
 
-    // O corpo de tbLogInsert, na linha da interface.
+    // O corpo de tbLogInsert, na linha da interface: um lote de um evento só.
     void inserir(int aCodigoLog, const QDateTime& aData, int aQtd, const QString& aItem,
                  const QString& aDescricao);
+
+    // Grava todos os eventos numa transação só, na linha da interface (chamada de outra
+    // linha, espera a da interface gravar): as chaves saem como getNewPK as daria e
+    // tbPK é atualizada uma vez, no fim. Com "Não registrar log" não grava nada.
+    // Devolve as chaves gravadas, na ordem; vazio quando nada foi gravado ou a
+    // transação falhou (nunca lança). Emite `inserido` uma vez, com todas as chaves.
+    // Uma linha que o banco recusa mesmo com chaves novas (kMaxTentativas) fica de
+    // fora, e as outras são gravadas.
+    QList<qint64> inserirLote(const QList<EventoLog>& eventos);
 
     // "Não registrar log". Lido de config_nolog.txt na primeira consulta (ou por
     // lerConfig, na partida e ao abrir a janela).
@@ -54,7 +68,7 @@ public:
     // Eventos gravados desde a última olhada do usuário (chaves de tbLog).
     int qtdNovos() const { return int(gNovos.size()); }
     bool ehNovo(qint64 idLog) const { return gNovos.contains(idLog); }
-    // O usuário viu: esquece os novos e apaga o selo (aoZerar).
+    // O usuário viu: esquece os novos e apaga o selo (sinal zerado).
     void zerar();
 
     // As três escolhas do painel "Eliminar log".
@@ -74,16 +88,16 @@ public:
     static QString entradaExportacao(const QString& item);
 
 signals:
-    // Depois de cada tbLogInsert que gravou algo, com as chaves gravadas.
+    // Depois de cada gravação (tbLogInsert, inserirLote) que gravou algo, com as chaves
+    // gravadas: uma por linha de tbLog, e o selo do menu cresce uma por chave.
     void inserido(const QList<qint64>& ids);
     // Linhas apagadas.
     void alterado();
-    // Os novos foram esquecidos.
+    // Os novos foram esquecidos (o selo do menu some).
     void zerado();
 
 private:
-    bool inserirLinha(int aCodigoLog, const QDateTime& aData, int aQtd, const QString& item,
-                      const QString& aDescricao, qint64& id);
+    QList<qint64> gravarLote(const QList<EventoLog>& eventos);
 
     bool gConfigLida = false;
     bool gNaoRegistrar = false;

@@ -9,7 +9,11 @@
 #include <climits>
 
 bool ModeloLog::garantirIndice(Sqlite::Conexao& conexao) {
-    return conexao.aberta() && conexao.exec(QLatin1String(kSqlIndice));
+    if (!conexao.aberta() || !conexao.exec(QLatin1String(kSqlIndice)))
+        return false;
+    // O velho só sai depois que o novo existe; se não sair, só ocupa espaço.
+    conexao.exec(QLatin1String(kSqlIndiceVelho));
+    return true;
 }
 
 ModeloLog::ModeloLog(TdtmBanco* banco, QObject* parent)

@@ -41,11 +41,16 @@ public:
     // Páginas guardadas; as menos usadas saem primeiro.
     static constexpr int kMaxPaginas = 48;
 
-    static constexpr const char* kSqlIndice =
-        "CREATE INDEX IF NOT EXISTS idx_tblog_data_hora ON tbLog (data_hora, codigo_log)";
-    // O índice que mantém o "ORDER BY DATA_HORA DESC" rápido (o banco não tinha nenhum
-    // além das chaves); com codigo_log junto, também cobre o filtro de tipo. Criado
-    // quando falta: na primeira abertura de uma tabela grande leva um instante.
+    static constexpr const char* kNomeIndice = "idx_tblog_data_hora_id";
+    static constexpr const char* kSqlIndice = "CREATE INDEX IF NOT EXISTS idx_tblog_data_hora_id "
+                                              "ON tbLog (data_hora, id_log, codigo_log)";
+    // O índice das versões anteriores, sem a chave: não serve mais para a ordem da grade.
+    static constexpr const char* kSqlIndiceVelho = "DROP INDEX IF EXISTS idx_tblog_data_hora";
+    // O índice que mantém a ordem da grade (FiltroLog::ordem) rápida: o banco não tinha
+    // nenhum além das chaves. Com id_log logo depois da data, eventos do mesmo segundo
+    // já vêm na ordem em que foram gravados; com codigo_log junto, também cobre o
+    // filtro de tipo. Criado quando falta: na primeira abertura de uma tabela grande
+    // leva um instante.
     static bool garantirIndice(Sqlite::Conexao& conexao);
 
     // banco nulo = TdtmBanco::instancia() a cada uso (o módulo da partida; depois de

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <atomic>
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
@@ -11,14 +12,22 @@
 namespace Sqlite {
 
 namespace {
-// Tempo que um comando espera uma trava de outro leitor ou escritor antes de desistir.
-// Cobre gravações curtas de outros programas abertos no mesmo arquivo.
-constexpr int kEsperaTravaMs = 5000;
+// Lido a cada abertura; atômico porque um teste pode mudar enquanto outra linha abre.
+std::atomic<int> gEsperaTravaMs{Tempos{}.esperaTravaMs};
 
 QString textoErro(sqlite3* banco) {
     return banco ? QString::fromUtf8(sqlite3_errmsg(banco)) : QStringLiteral("banco fechado");
 }
 } // namespace
+
+Tempos tempos() {
+    return {gEsperaTravaMs.load()};
+}
+
+void definirTempos(const Tempos& tempos) {
+    // Zero desligaria a espera de vez: a primeira trava de outro leitor já falharia.
+    gEsperaTravaMs = qMax(1, tempos.esperaTravaMs);
+}
 
 // ---------------------------------------------------------------- Conexao
 
@@ -58,7 +67,7 @@ bool Conexao::abrir(const QString& arquivo) {
         return false;
     }
     gBanco = banco;
-    sqlite3_busy_timeout(gBanco, kEsperaTravaMs);
+    sqlite3_busy_timeout(gBanco, gEsperaTravaMs.load());
     return true;
 }
 
@@ -111,6 +120,10 @@ Comando Conexao::preparar(const QString& sql) {
     }
     gUltimoCodigo = 0;
     return Comando(gBanco, comando, sql, QString(), 0);
+}
+
+bool Conexao::emTransacao() const {
+    return gBanco && sqlite3_get_autocommit(gBanco) == 0;
 }
 
 int Conexao::alteracoes() const {

@@ -15,6 +15,17 @@ namespace Sqlite {
 
 class Comando;
 
+// Tempos de espera da camada; valem para as conexões abertas depois de definidos.
+//  - esperaTravaMs: quanto um comando espera a trava de outro leitor ou escritor do
+//    mesmo arquivo (outro programa com o banco aberto) antes de desistir com
+//    SQLITE_BUSY. Cobre gravações curtas dos outros sem pendurar a interface.
+// Os testes encurtam para não esperar segundos por uma trava que nunca sai.
+struct Tempos {
+    int esperaTravaMs = 5000;
+};
+Tempos tempos();
+void definirTempos(const Tempos& tempos);
+
 // Uma conexão com um arquivo de banco. Fecha sozinha no destrutor.
 class Conexao {
 public:
@@ -41,6 +52,10 @@ public:
     QString ultimoErro() const { return gUltimoErro; }
     // Código primário do SQLite do último erro (SQLITE_BUSY, SQLITE_NOTADB...); 0 sem erro.
     int ultimoCodigo() const { return gUltimoCodigo; }
+    // Há uma transação aberta (BEGIN sem COMMIT nem ROLLBACK). Alguns erros (disco
+    // cheio, falha de E/S) fazem o SQLite desfazer a transação inteira sozinho; quem
+    // grava várias linhas numa transação confere isto depois de um erro.
+    bool emTransacao() const;
     // Linhas mudadas pelo último INSERT, UPDATE ou DELETE terminado.
     int alteracoes() const;
     qint64 ultimoIdInserido() const;

@@ -1,10 +1,13 @@
 #include "TdtmBanco.h"
 
+#include "core/Notificador.h"
 #include "core/Pasta.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -14,6 +17,10 @@ namespace {
 
 const QString kArquivoBanco = QStringLiteral("bd.sdb");
 const QString kArquivoVelho = QStringLiteral("bdold.sdb");
+// Os arquivos que o SQLite põe ao lado do banco: o diário WAL e o seu índice, e o
+// diário de reversão do modo antigo.
+const QStringList kSufixosDiario = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                    QStringLiteral("-journal")};
 
 // Identificadores sempre entre aspas duplas: um nome que por acaso seja palavra do SQL
 // ("data", "name") não atrapalha.
@@ -51,13 +58,64 @@ void TdtmBanco::DataModuleCreate() {
 }
 
 void TdtmBanco::createTables2(bool /*forcar*/) {
+    if (abrirECriar() != Abertura::Inutilizavel)
+        return;
+
+    // Banco inutilizável: o arquivo vai para o lado e um novo é criado já nesta
+    // execução; seguir sem banco deixaria as entregas sem registro no log e as listas
+    // de exclusão sem conferência até a próxima partida.
+    const QString guardado = tirarBancoDoCaminho();
+    if (guardado.isEmpty()) {
+        avisarDepois(msgTipoErro,
+                     QStringLiteral("O banco de dados do Vexilo (%1) está danificado e não pôde "
+                                    "ser movido para dar lugar a um novo. O log de atividades e "
+                                    "as listas de exclusão ficam desligados até o arquivo ser "
+                                    "movido ou apagado.")
+                         .arg(QDir::toNativeSeparators(Pasta::caminho(kArquivoBanco))));
+        return;
+    }
+    const QString nomeGuardado = QDir::toNativeSeparators(guardado);
+    if (abrirECriar() == Abertura::Usavel) {
+        avisarDepois(msgTipoAviso,
+                     QStringLiteral("O banco de dados do Vexilo estava danificado e não pôde ser "
+                                    "usado. Um banco novo, vazio, foi criado no lugar; o antigo "
+                                    "foi guardado como \"%1\".")
+                         .arg(nomeGuardado));
+        return;
+    }
+    // Um arquivo novo que também não serve: não há por que insistir nesta execução.
+    ficarSemBanco();
+    avisarDepois(msgTipoErro,
+                 QStringLiteral("O banco de dados do Vexilo estava danificado e foi guardado como "
+                                "\"%1\", mas não foi possível criar um banco novo. O log de "
+                                "atividades e as listas de exclusão ficam desligados até a próxima "
+                                "abertura do Vexilo.")
+                     .arg(nomeGuardado));
+}
+
+void TdtmBanco::avisarDepois(int tipo, const QString& texto) {
+    // A partida cria o banco antes das janelas de aviso e da janela principal: um aviso
+    // mostrado aqui iria para o notificador silencioso. Ele sai quando o programa começa
+    // a atender eventos, com as janelas já no lugar.
+    QMetaObject::invokeMethod(
+        this,
+        [tipo, texto] {
+            if (tipo == msgTipoErro)
+                msgErro(texto);
+            else
+                msgAviso(texto);
+        },
+        Qt::QueuedConnection);
+}
+
+TdtmBanco::Abertura TdtmBanco::abrirECriar() {
     gUsavel = false;
     gTabelas.clear();
 
     // Um arquivo que falta é criado vazio aqui. Sem conseguir abrir (pasta sem
     // permissão, bd.sdb que é uma pasta) o programa segue sem banco e sem mexer em nada.
     if (!gConexao.abrir(Pasta::caminho(kArquivoBanco)))
-        return;
+        return Abertura::SemBanco;
 
     // Outro programa com o arquivo travado: o arquivo pode estar perfeito, então não é
     // caso de tirá-lo do caminho. Fica sem banco só nesta execução.
@@ -68,9 +126,23 @@ void TdtmBanco::createTables2(bool /*forcar*/) {
             teste.valido() ? (teste.step() ? 0 : teste.codigoErro()) : gConexao.ultimoCodigo();
         if (ehTrava(codigo)) {
             ficarSemBanco();
-            return;
+            return Abertura::SemBanco;
         }
     }
+
+    // Diário WAL com synchronous=NORMAL: cada gravação do log deixa de criar, sincronizar
+    // e apagar um arquivo de diário, e o commit só escreve no -wal, sem esperar o disco
+    // (o disco é sincronizado quando o -wal é passado para o banco). É seguro para estes
+    // dados: no modo WAL com NORMAL o arquivo nunca fica corrompido; um programa morto
+    // no meio não perde nada confirmado, e uma queda de energia pode perder só as
+    // últimas transações, sem estragar as anteriores. O que mais importa nelas, o
+    // registro das entregas, é regravado na partida a partir do controle de entregas
+    // aceitas da caixa de saída quando falta no log.
+    // Leitores continuam lendo enquanto o programa grava, e qualquer SQLite desde a 3.7
+    // (as versões anteriores do programa também) abre o banco assim. Num sistema de
+    // arquivos sem memória compartilhada o modo não muda e tudo segue no diário antigo.
+    gConexao.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    gConexao.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 
     // Falhas na criação são caladas: aparecem no teste das consultas logo abaixo.
     if (!gConexao.tabelaExiste(QStringLiteral("tbLog")))
@@ -103,15 +175,11 @@ void TdtmBanco::createTables2(bool /*forcar*/) {
     }
     if (codigo == SQLITE_OK) {
         gUsavel = true;
-        return;
+        return Abertura::Usavel;
     }
-
-    // Banco inutilizável. Sem aviso ao usuário: o arquivo vai para o lado e a próxima
-    // partida cria um novo. Uma trava que apareceu no meio do caminho não conta.
-    if (ehTrava(codigo))
-        ficarSemBanco();
-    else
-        tirarBancoDoCaminho();
+    // Uma trava que apareceu no meio do caminho não conta como defeito do arquivo.
+    ficarSemBanco();
+    return ehTrava(codigo) ? Abertura::SemBanco : Abertura::Inutilizavel;
 }
 
 int TdtmBanco::abrirConsulta(const char* sql) {
@@ -129,27 +197,54 @@ void TdtmBanco::ficarSemBanco() {
     gConexao.fechar();
 }
 
-void TdtmBanco::tirarBancoDoCaminho() {
+QString TdtmBanco::tirarBancoDoCaminho() {
     ficarSemBanco();
     const QString banco = Pasta::caminho(kArquivoBanco);
     if (!QFileInfo(banco).isFile())
-        return;
+        return {};
 
     // bdold.sdb nunca é sobrescrito. Quando já existe de uma falha anterior, o arquivo
     // ruim ganha um nome com data e hora: deixá-lo no lugar faria toda partida falhar,
-    // e apagá-lo perderia o que talvez ainda dê para recuperar.
+    // e apagá-lo perderia o que talvez ainda dê para recuperar. O nome só serve quando
+    // também estão livres os nomes dos arquivos do diário que vão junto.
+    auto livre = [](const QString& destino) {
+        for (const QString& sufixo : kSufixosDiario)
+            if (QFileInfo::exists(destino + sufixo))
+                return false;
+        return !QFileInfo::exists(destino);
+    };
     QString destino = Pasta::caminho(kArquivoVelho);
-    if (QFileInfo::exists(destino)) {
+    if (!livre(destino)) {
         const QString carimbo =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         destino = Pasta::caminho(QStringLiteral("bdold-%1.sdb").arg(carimbo));
-        for (int n = 2; QFileInfo::exists(destino); ++n)
+        for (int n = 2; !livre(destino); ++n)
             destino = Pasta::caminho(QStringLiteral("bdold-%1-%2.sdb").arg(carimbo).arg(n));
     }
 
+    // Os arquivos do diário vão junto, e antes. Em geral o SQLite já os apagou ao fechar,
+    // mas com outro programa com o arquivo aberto eles ficam: o -wal guarda as últimas
+    // gravações do banco (a cópia guardada sem ele ficaria incompleta) e não pertence ao
+    // bd.sdb novo. Sem conseguir movê-los, bd.sdb fica onde está (e o programa sem banco).
+    QStringList movidos;
+    for (const QString& sufixo : kSufixosDiario) {
+        if (!QFileInfo::exists(banco + sufixo))
+            continue;
+        if (!QFile::rename(banco + sufixo, destino + sufixo)) {
+            for (const QString& m : std::as_const(movidos))
+                QFile::rename(destino + m, banco + m);
+            return {};
+        }
+        movidos << sufixo;
+    }
     // rename não sobrescreve e, se falhar, bd.sdb fica onde estava: só sai do lugar
     // quando a cópia existe.
-    QFile::rename(banco, destino);
+    if (!QFile::rename(banco, destino)) {
+        for (const QString& m : std::as_const(movidos))
+            QFile::rename(destino + m, banco + m);
+        return {};
+    }
+    return destino;
 }
 
 bool TdtmBanco::addField(const QString& tabela, const QString& tipo, const QString& coluna) {
@@ -175,28 +270,51 @@ qint64 TdtmBanco::getNewPK() {
     Sqlite::Transacao transacao(gConexao);
     if (!transacao.iniciada())
         return -1;
+    ChavesLog chaves(gConexao);
+    if (!chaves.ler())
+        return -1;
+    const qint64 novo = chaves.proxima();
+    if (!chaves.gravar() || !transacao.confirmar())
+        return -1;
+    return novo;
+}
 
+bool TdtmBanco::ChavesLog::ler() {
     Sqlite::Comando ler =
         gConexao.preparar(QStringLiteral("select rowid, id_pk from tbPK order by rowid limit 1"));
     if (!ler.step())
-        return -1;
-    const bool temLinha = ler.temLinha();
-    const qint64 linha = temLinha ? ler.valor(0).toLongLong() : 0;
-    const qint64 velho = temLinha ? ler.valor(1).toLongLong() : 0;
-    const qint64 novo = velho == 0 ? 2 : velho + 1;
+        return false;
+    gTemLinha = ler.temLinha();
+    gLinha = gTemLinha ? ler.valor(0).toLongLong() : 0;
+    gUltima = gTemLinha ? ler.valor(1).toLongLong() : 0;
+    return true;
+}
 
+qint64 TdtmBanco::ChavesLog::proxima() {
+    gUltima = gUltima == 0 ? 2 : gUltima + 1;
+    return gUltima;
+}
+
+void TdtmBanco::ChavesLog::saltarPara(qint64 usada) {
+    if (usada > gUltima)
+        gUltima = usada;
+}
+
+bool TdtmBanco::ChavesLog::gravar() {
     Sqlite::Comando gravar =
-        temLinha ? gConexao.preparar(
-                       QStringLiteral("update tbPK set id_pk = :id_pk where rowid = :linha"))
-                 : gConexao.preparar(QStringLiteral("insert into tbPK (id_pk) values (:id_pk)"));
-    gravar.bind(QStringLiteral(":id_pk"), novo);
-    if (temLinha)
-        gravar.bind(QStringLiteral(":linha"), linha);
+        gTemLinha ? gConexao.preparar(
+                        QStringLiteral("update tbPK set id_pk = :id_pk where rowid = :linha"))
+                  : gConexao.preparar(QStringLiteral("insert into tbPK (id_pk) values (:id_pk)"));
+    gravar.bind(QStringLiteral(":id_pk"), gUltima);
+    if (gTemLinha)
+        gravar.bind(QStringLiteral(":linha"), gLinha);
     if (!gravar.step())
-        return -1;
-    if (!transacao.confirmar())
-        return -1;
-    return novo;
+        return false;
+    if (!gTemLinha) {
+        gTemLinha = true;
+        gLinha = gConexao.ultimoIdInserido();
+    }
+    return true;
 }
 
 const TdtmBanco::Tabela* TdtmBanco::tabelaReal(const QString& tabela, bool recarregar) {

@@ -15,6 +15,11 @@
 // Tudo roda na linha da interface: as linhas de envio gravam o log chamando a linha da
 // interface e esperando. Por isso não há trava aqui além das do próprio SQLite; a espera
 // por trava da conexão só cobre outros programas que abram o arquivo.
+//
+// O banco fica em modo WAL: enquanto o programa roda, "bd.sdb-wal" e "bd.sdb-shm" ficam
+// ao lado de bd.sdb e fazem parte dele (as últimas gravações podem estar só no -wal até
+// o SQLite passá-las para o arquivo principal, o que ele faz sozinho de tempos em tempos
+// e ao fechar). Quem copia o banco com o programa aberto copia os três.
 class TdtmBanco : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +43,10 @@ public:
         "email VARCHAR,  data DATE,  PRIMARY KEY (id_blacklist_det) )";
     static constexpr const char* kSqlCriarTbPK = "CREATE TABLE tbPK (id_pk INTEGER)";
 
-    // Consultas fixas que as janelas mostram.
-    static constexpr const char* kSqlLog = "SELECT * FROM TBLOG ORDER BY DATA_HORA DESC";
+    // Consultas fixas que as janelas mostram. No log, eventos do mesmo segundo saem do
+    // mais novo para o mais velho (a chave desempata; FiltroLog::ordem).
+    static constexpr const char* kSqlLog =
+        "SELECT * FROM TBLOG ORDER BY DATA_HORA DESC, ID_LOG DESC";
     static constexpr const char* kSqlTags =
         "select * from tbtags where oculto <> 1 order by data_hora desc";
     static constexpr const char* kSqlBlackList = "select * from tbblacklist order by nome";
@@ -70,6 +77,29 @@ public:
 
     // Próxima chave do log: a última mais um, começando em 2. -1 quando não deu.
     qint64 getNewPK();
+
+    // As chaves do log dentro de uma transação que quem usa já abriu: tbPK é lida uma
+    // vez, as chaves saem da memória e só a última volta para tbPK, uma vez, no fim.
+    // Saem as mesmas chaves que getNewPK daria chamada uma vez por linha.
+    class ChavesLog {
+    public:
+        explicit ChavesLog(Sqlite::Conexao& conexao) : gConexao(conexao) {}
+        // Lê a última chave entregue. False quando tbPK não pôde ser lida.
+        bool ler();
+        // A próxima: a última mais um, ou 2 quando a última é 0 ou vazia.
+        qint64 proxima();
+        // A chave `usada` já está em tbLog (tbPK ficou para trás): as próximas vêm
+        // depois dela.
+        void saltarPara(qint64 usada);
+        // Grava em tbPK a última chave entregue (uma linha só, a primeira da tabela).
+        bool gravar();
+
+    private:
+        Sqlite::Conexao& gConexao;
+        bool gTemLinha = false;
+        qint64 gLinha = 0;
+        qint64 gUltima = 0;
+    };
 
     // INSERT OR IGNORE de uma linha, colunas na ordem da lista, valores como texto.
     // Tabela e colunas têm de existir no banco (sem diferenciar maiúsculas); senão
@@ -109,8 +139,19 @@ private:
     // Tabela real com esse nome (sem diferenciar maiúsculas), da memória ou do banco;
     // nullptr quando não existe.
     const Tabela* tabelaReal(const QString& tabela, bool recarregar);
+    enum class Abertura {
+        Usavel,
+        SemBanco,     // não abriu, ou outro programa o trava: fica como está
+        Inutilizavel, // abriu e não serve (não é banco, danificado)
+    };
+    // Os passos da abertura: abrir bd.sdb, criar o que falta e testar as consultas.
+    Abertura abrirECriar();
     void ficarSemBanco();
-    void tirarBancoDoCaminho();
+    // Põe bd.sdb (e os arquivos do diário ao lado dele) de lado, sem sobrescrever nada.
+    // Devolve o caminho novo, ou vazio quando não conseguiu (bd.sdb fica onde estava).
+    QString tirarBancoDoCaminho();
+    // O aviso sai quando o programa começa a atender eventos (ver createTables2).
+    void avisarDepois(int tipo, const QString& texto);
 
     static TdtmBanco* gInstancia;
 

@@ -1,9 +1,13 @@
 #include "records/CatalogoOutbox.h"
 
+#include "core/ArquivoTexto.h"
+#include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "records/ArquivoConfig.h"
 #include "records/NegConfig.h"
+#include "records/NegFileData.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace CatalogoOutbox {
@@ -55,11 +59,46 @@ QString linhaId4() {
                           "travamentos no computador;");
 }
 
+QString nomeParaGuardar() {
+    const QString base = Pasta::caminho(kNomeArquivo) + kSufixoIlegivel;
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome) || QFileInfo(nome).isSymLink(); ++n)
+        nome = base + QStringLiteral("-%1").arg(n);
+    return nome;
+}
+
 bool criarSeFaltar() {
     const QString caminho = Pasta::caminho(kNomeArquivo);
-    if (QFileInfo::exists(caminho))
-        return true;
-    return ArquivoConfig::gravarLinhas(caminho, linhasIniciais());
+    const QFileInfo info(caminho);
+    if (!info.exists() && !info.isSymLink())
+        return ArquivoConfig::gravarLinhas(caminho, linhasIniciais());
+
+    if (info.isFile()) {
+        const ArquivoTexto::Conteudo c = ArquivoTexto::ler(caminho);
+        if (c.ok) {
+            // Vazio: não há nada a guardar, o arquivo só é escrito de novo.
+            if (c.texto.trimmed().isEmpty())
+                return ArquivoConfig::gravarLinhas(caminho, linhasIniciais());
+            NegFileData registros;
+            registros.gFileData = ArquivoTexto::separarLinhas(c.texto);
+            for (int i = 0; i < registros.gFileData.size(); ++i)
+                if (!registros.getLineValue(i, kId).trimmed().isEmpty())
+                    return true; // serve (o que faltar, ajustaConfigs acrescenta)
+        }
+    }
+
+    // Não abre, não é arquivo, ou não tem configuração nenhuma. O antigo é guardado, não
+    // apagado: pode ter valores que o usuário queira ver.
+    const QString guardado = nomeParaGuardar();
+    if (!QDir().rename(caminho, guardado))
+        return false; // fica como está; a abertura mostra o erro
+    if (!ArquivoConfig::gravarLinhas(caminho, linhasIniciais()))
+        return false;
+    msgAviso(QStringLiteral("O arquivo de configurações da caixa de saída (%1) não pôde ser lido "
+                            "e foi criado de novo com os valores padrão. O arquivo antigo foi "
+                            "guardado como \"%2\".")
+                 .arg(kNomeArquivo, QDir::toNativeSeparators(guardado)));
+    return true;
 }
 
 bool abrir(NegConfig& config) {

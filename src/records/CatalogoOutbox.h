@@ -26,11 +26,22 @@ QStringList linhasIniciais();
 QString linhaId3();
 QString linhaId4();
 
-// Cria o arquivo com as linhas iniciais quando ele não existe. false só quando faltava
-// e não pôde ser criado.
+// Garante um arquivo que serve. Quando não existe, ou está vazio (0 bytes, só brancos:
+// o que sobra de uma queda de energia no meio da gravação), é criado com as linhas
+// iniciais. Quando existe mas não pode ser usado (não abre, não é um arquivo, ou não
+// tem configuração nenhuma, como um arquivo cheio de bytes nulos), vai para o lado com
+// o sufixo kSufixoIlegivel, um novo é criado com as linhas iniciais e o usuário é
+// avisado de onde o antigo ficou. Remendar um arquivo assim com as configurações que
+// faltam deixaria só as duas últimas, sem a quantidade de processos nem o estado.
+// false só quando não foi possível deixar um arquivo que sirva.
 bool criarSeFaltar();
 // criarSeFaltar e depois abre no catálogo.
 bool abrir(NegConfig& config);
+
+inline const QString kSufixoIlegivel = QStringLiteral(".ilegivel");
+// Nome que um arquivo que não serve ganha ao ir para o lado: o primeiro livre entre
+// "config-outbox.txt.ilegivel", "config-outbox.txt.ilegivel-2", ...
+QString nomeParaGuardar();
 
 // O que ajustaConfigs acrescentou; quem chama mostra a grade e aplica de novo quando
 // algo mudou.

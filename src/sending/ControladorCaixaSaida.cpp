@@ -188,7 +188,7 @@ void ControladorCaixaSaida::abrirRegistros() {
     // chegou ao log antes da queda não entra de novo).
     const QList<RegistroEntregues::Entrega> fora = gEntregues.foraDoLog();
     if (!fora.isEmpty() && gRegistro) {
-        QList<LinhaLog> faltam;
+        QList<EventoLog> faltam;
         QHash<QString, int> vistas;
         for (const RegistroEntregues::Entrega& e : fora) {
             const QString chave = e.log.data.toString(Qt::ISODate) + QChar(0) + e.log.item +
@@ -572,7 +572,7 @@ void ControladorCaixaSaida::gravarRelatos() {
     const QDateTime agoraMesmo = agora();
     QStringList envios;
     QStringList erros;
-    QList<LinhaLog> log;
+    QList<EventoLog> log;
     QList<RegistroEntregues::Entrega> entregas;
     QStringList errosEnvio;
     for (const RelatoEnvio& r : std::as_const(lote)) {

@@ -23,7 +23,7 @@ struct RelatoEnvio {
     bool erro = false;     // vai para "Erros" (senão "Envios")
     QString linha;         // a linha da lista (sem a hora; a caixa põe)
     bool temLog = false;
-    LinhaLog log;
+    EventoLog log;
     QStringList errosEnvio; // só recusas de endereço (5.1.x); a caixa confere save_errors
     bool temEntrega = false;
     RegistroEntregues::Entrega entrega;

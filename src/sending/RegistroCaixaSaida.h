@@ -1,19 +1,11 @@
 #pragma once
 
+#include "database/LogAtividade.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// Uma entrada do log de atividades como a caixa de saída a produz.
-struct LinhaLog {
-    int codigo = 0; // 8 enviado, 81 erro de envio
-    QDateTime data;
-    int qtd = 0;
-    QString item;
-    QString descricao;
-    bool operator==(const LinhaLog&) const = default;
-};
 
 // O que a caixa de saída grava fora dela: o log de atividades e a lista de exclusão
 // "erros de envio". Quem monta o programa passa uma implementação ao controlador; os
@@ -25,11 +17,11 @@ public:
     // Grava as entradas de uma vez. true quando foram gravadas (ou quando o usuário
     // escolheu não registrar log: não há o que esperar); false quando o banco falhou e
     // vale tentar de novo depois.
-    virtual bool registrarLog(const QList<LinhaLog>& linhas) = 0;
+    virtual bool registrarLog(const QList<EventoLog>& linhas) = 0;
     // Quantas entradas iguais a esta (código, data ao segundo, quantidade, item,
     // descrição) o log já tem. Usado só na partida, para não gravar duas vezes o que uma
     // queda deixou sem marca.
-    virtual int contarNoLog(const LinhaLog& linha) = 0;
+    virtual int contarNoLog(const EventoLog& linha) = 0;
     // Endereços recusados de vez pelo servidor, para a lista "erros de envio".
     virtual void registrarErrosEnvio(const QStringList& enderecos) = 0;
     // O id da lista "erros de envio", criada quando falta; -1 sem banco.

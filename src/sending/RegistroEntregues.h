@@ -38,7 +38,7 @@ public:
     struct Entrega {
         QString arquivo; // nome na caixa de saída
         QString conta;
-        LinhaLog log;    // a entrada do log de atividades desta entrega
+        EventoLog log;    // a entrada do log de atividades desta entrega
         bool operator==(const Entrega&) const = default;
     };
 

@@ -390,7 +390,7 @@ void ThEmail::adiar(const EmMaos& m, const QString& erro, const QString& respost
     pausarDepoisDoErro();
 }
 
-QString ThEmail::tirarDaCaixa(const EmMaos& m, const LinhaLog& log, bool paraFalhas) {
+QString ThEmail::tirarDaCaixa(const EmMaos& m, const EventoLog& log, bool paraFalhas) {
     gControlador.agenda().esquecer(m.nome);
     QString onde;
     bool saiu = false;

@@ -98,7 +98,7 @@ private:
     void adiar(const EmMaos& m, const QString& erro, const QString& resposta);
     // Põe o arquivo em "falhas"; sem conseguir, registra o fim dele para nunca mais ser
     // entregue. Devolve o texto que diz onde ele ficou.
-    QString tirarDaCaixa(const EmMaos& m, const LinhaLog& log, bool paraFalhas);
+    QString tirarDaCaixa(const EmMaos& m, const EventoLog& log, bool paraFalhas);
     // A linha "De <conta>, para: <destinatários> Erro: <erro>; assunto: <assunto>".
     static QString linhaErro(const EmMaos& m, const QString& erro);
     void relatarErro(const EmMaos& m, const QString& linha, const QString& item, int qtd,

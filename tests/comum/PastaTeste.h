@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ImpressaoQt.h"
 #include "core/NotificadorRoteiro.h"
-
-#include <gtest/gtest.h>
 
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 // Base dos testes que usam arquivos: cada teste ganha uma pasta do programa temporária
 // e um notificador de roteiro instalado.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Apoio dos testes do log de atividades: banco novo na pasta temporária, os ganchos do
-// selo contando as chamadas, e leitura direta de tbLog.
+// Apoio dos testes do log de atividades: banco novo na pasta temporária, os sinais do
+// selo contados, e leitura direta de tbLog.
 
 #include "PastaTeste.h"
 #include "database/FiltroLog.h"
@@ -35,19 +35,22 @@ protected:
         gIncs = 0;
         gZeros = 0;
         gThreadInc = nullptr;
-        LogAtividade::aoInserir = [this] {
-            ++gIncs;
-            gThreadInc = QThread::currentThread();
-        };
-        LogAtividade::aoZerar = [this] { ++gZeros; };
+        // O que o selo do menu recebe: uma a mais por chave gravada, e o zerar.
+        gLigacoes << QObject::connect(log(), &LogAtividade::inserido,
+                                      [this](const QList<qint64>& ids) {
+                                          gIncs += int(ids.size());
+                                          gThreadInc = QThread::currentThread();
+                                      });
+        gLigacoes << QObject::connect(log(), &LogAtividade::zerado, [this] { ++gZeros; });
         log()->lerConfig();
         log()->zerar();
         gZeros = 0;
     }
 
     void TearDown() override {
-        LogAtividade::aoInserir = nullptr;
-        LogAtividade::aoZerar = nullptr;
+        for (const QMetaObject::Connection& c : std::as_const(gLigacoes))
+            QObject::disconnect(c);
+        gLigacoes.clear();
         log()->zerar();
         gBanco.reset();
         PastaTeste::TearDown();
@@ -120,4 +123,5 @@ protected:
     std::atomic<int> gIncs{0};
     int gZeros = 0;
     std::atomic<QThread*> gThreadInc{nullptr};
+    QList<QMetaObject::Connection> gLigacoes;
 };

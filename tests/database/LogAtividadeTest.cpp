@@ -1,4 +1,5 @@
 #include "LogApoio.h"
+#include "TemposCurtos.h"
 #include "core/ArquivoTexto.h"
 #include "database/TiposLog.h"
 
@@ -6,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -66,7 +68,32 @@ TEST(TiposLogTeste, NomesECoresDeTodosOsCodigos) {
     EXPECT_EQ(rgbTexto(TiposLog::kRgbSelecionado), QStringLiteral("#52CB34"));
 }
 
-class LogAtividadeTeste : public LogTeste {};
+class LogAtividadeTeste : public LogTeste {
+protected:
+    // tbLog que só aceita códigos negativos: toda linha de código positivo é recusada
+    // pelo banco, com qualquer chave.
+    void recusarCodigosPositivos() {
+        ASSERT_TRUE(conexao().exec(QStringLiteral("drop table tbLog")));
+        ASSERT_TRUE(conexao().exec(
+            QStringLiteral("create table tbLog (id_log INTEGER PRIMARY KEY, codigo_log INTEGER "
+                           "CHECK (codigo_log < 0), data_hora DATETIME, qtd INTEGER, item "
+                           "VARCHAR, descricao VARCHAR, ip VARCHAR, identificacao VARCHAR)")));
+    }
+
+    // Conta as transações confirmadas na conexão do módulo enquanto existe.
+    struct ContarCommits {
+        explicit ContarCommits(Sqlite::Conexao& c) : gHandle(c.handle()) {
+            sqlite3_commit_hook(gHandle, &ContarCommits::contar, this);
+        }
+        ~ContarCommits() { sqlite3_commit_hook(gHandle, nullptr, nullptr); }
+        static int contar(void* eu) {
+            ++static_cast<ContarCommits*>(eu)->commits;
+            return 0;
+        }
+        sqlite3* gHandle;
+        int commits = 0;
+    };
+};
 
 TEST_F(LogAtividadeTeste, UmaLinhaPorLinhaDoItem) {
     QSignalSpy inserido(log(), &LogAtividade::inserido);
@@ -143,21 +170,36 @@ TEST_F(LogAtividadeTeste, ChaveRepetidaTentaDeNovoComOutra) {
 
 TEST_F(LogAtividadeTeste, FalhaPermanenteDesisteSemTravar) {
     // Uma tabela que recusa toda gravação: cada linha tenta algumas vezes e desiste.
-    ASSERT_TRUE(conexao().exec(QStringLiteral("drop table tbLog")));
-    ASSERT_TRUE(conexao().exec(QStringLiteral(
-        "create table tbLog (id_log INTEGER PRIMARY KEY, codigo_log INTEGER CHECK (codigo_log < "
-        "0), "
-        "data_hora DATETIME, qtd INTEGER, item VARCHAR, descricao VARCHAR, ip VARCHAR, "
-        "identificacao VARCHAR)")));
+    recusarCodigosPositivos();
     QSignalSpy inserido(log(), &LogAtividade::inserido);
     tbLogInsert(8, kQuando, 1, QStringLiteral("a@x.com\nb@x.com"), QStringLiteral("ok"));
     EXPECT_EQ(contar(), 0);
     EXPECT_EQ(gIncs, 0);
     EXPECT_EQ(inserido.size(), 0);
-    // no máximo kMaxTentativas chaves gastas por linha
+    // nada gravado: a transação é desfeita e nenhuma chave é gasta
+    Sqlite::Comando c = conexao().preparar(QStringLiteral("select id_pk from tbPK"));
+    EXPECT_FALSE(c.next());
+    EXPECT_FALSE(conexao().emTransacao());
+}
+
+TEST_F(LogAtividadeTeste, LoteComLinhaRecusadaGravaAsOutras) {
+    recusarCodigosPositivos();
+    const QList<qint64> ids = log()->inserirLote({
+        {-8, kQuando, 1, QStringLiteral("a@x.com"), QStringLiteral("aceita")},
+        {81, kQuando, 1, QStringLiteral("b@x.com"), QStringLiteral("recusada")},
+        {-4, kQuando, 1, QStringLiteral("c@x.com"), QStringLiteral("aceita")},
+    });
+    // a recusada gasta kMaxTentativas chaves (3 a 7) e fica de fora
+    EXPECT_EQ(ids, (QList<qint64>{2, 3 + LogAtividade::kMaxTentativas}));
+    const QList<LinhaLog> r = linhas();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].item, QStringLiteral("a@x.com"));
+    EXPECT_EQ(r[1].item, QStringLiteral("c@x.com"));
+    EXPECT_EQ(r[1].id, ids.last());
     Sqlite::Comando c = conexao().preparar(QStringLiteral("select id_pk from tbPK"));
     ASSERT_TRUE(c.next());
-    EXPECT_EQ(c.valor(0).toLongLong(), 1 + 2 * LogAtividade::kMaxTentativas);
+    EXPECT_EQ(c.valor(0).toLongLong(), ids.last());
+    EXPECT_EQ(gIncs, 2);
 }
 
 TEST_F(LogAtividadeTeste, SemBancoNaoGravaNemReclama) {
@@ -222,7 +264,7 @@ TEST_F(LogAtividadeTeste, CaixaGravaOArquivoEValeNoProximoEvento) {
     EXPECT_EQ(contar(), 1);
 }
 
-TEST_F(LogAtividadeTeste, ZerarEsqueceOsNovosEChamaOGancho) {
+TEST_F(LogAtividadeTeste, ZerarEsqueceOsNovosEAvisaOSelo) {
     evento(8, kQuando, QStringLiteral("a@x.com"));
     const qint64 id = linhas().first().id;
     EXPECT_TRUE(log()->ehNovo(id));
@@ -277,4 +319,130 @@ TEST_F(LogAtividadeTeste, VariasLinhasDeEnvioAoMesmoTempo) {
     for (int i = 0; i < r.size(); ++i)
         EXPECT_EQ(r[i].id, 2 + i); // nenhuma chave repetida nem pulada
     EXPECT_EQ(gIncs, kLinhas * kEventos);
+}
+
+TEST_F(LogAtividadeTeste, EventoComChaveELinhaNumCommitSo) {
+    ContarCommits contagem(conexao());
+    tbLogInsert(8, kQuando, 1, QStringLiteral("a@x.com"), QStringLiteral("ok"));
+    EXPECT_EQ(contagem.commits, 1);
+    EXPECT_EQ(contar(), 1);
+    // a chave foi mesmo para tbPK, na mesma transação
+    Sqlite::Comando c = conexao().preparar(QStringLiteral("select id_pk from tbPK"));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.valor(0).toLongLong(), 2);
+}
+
+TEST_F(LogAtividadeTeste, LoteNumaTransacaoSo) {
+    evento(9, kQuando.addSecs(-60), QStringLiteral("antes@x.com")); // chave 2
+    QSignalSpy inserido(log(), &LogAtividade::inserido);
+    ContarCommits contagem(conexao());
+    const QList<EventoLog> eventos = {
+        {8, kQuando, 2, QStringLiteral("a@x.com\r\nb@x.com"), QStringLiteral("250 OK")},
+        {81, kQuando, 1, QStringLiteral(" c@x.com "), QStringLiteral("550 recusado")},
+        {4, QDateTime(), 120, QString(), QStringLiteral("Projeto salvo")},
+    };
+    const QList<qint64> ids = log()->inserirLote(eventos);
+    EXPECT_EQ(ids, (QList<qint64>{3, 4, 5, 6}));
+    EXPECT_EQ(contagem.commits, 1);
+    ASSERT_EQ(inserido.size(), 1);
+    EXPECT_EQ(inserido.first().first().value<QList<qint64>>(), ids);
+    EXPECT_EQ(gIncs, 1 + 4);
+    for (qint64 id : ids)
+        EXPECT_TRUE(log()->ehNovo(id)) << id;
+
+    const QList<LinhaLog> r = linhas(QStringLiteral("where id_log > 2"));
+    ASSERT_EQ(r.size(), 4);
+    const struct {
+        int codigo;
+        qint64 qtd;
+        const char* item;
+        const char* descricao;
+    } esperado[] = {{8, 2, "a@x.com", "250 OK"},
+                    {8, 2, "b@x.com", "250 OK"},
+                    {81, 1, "c@x.com", "550 recusado"},
+                    {4, 120, "", "Projeto salvo"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[i].id, ids[i]);
+        EXPECT_EQ(r[i].codigo, esperado[i].codigo);
+        EXPECT_EQ(r[i].qtd, esperado[i].qtd);
+        EXPECT_EQ(r[i].item, QString::fromUtf8(esperado[i].item));
+        EXPECT_EQ(r[i].descricao, QString::fromUtf8(esperado[i].descricao));
+    }
+    EXPECT_EQ(r[0].dataHora, QStringLiteral("2026-12-15 14:30:05"));
+    // sem data: a hora da gravação
+    EXPECT_TRUE(
+        QDateTime::fromString(r[3].dataHora, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        << r[3].dataHora.toStdString();
+
+    // a próxima gravação segue de onde o lote parou
+    EXPECT_EQ(evento(8, kQuando, QStringLiteral("depois@x.com")), 7);
+    EXPECT_TRUE(log()->inserirLote({}).isEmpty());
+}
+
+TEST_F(LogAtividadeTeste, LoteComNaoRegistrarLogNaoGravaNada) {
+    ASSERT_TRUE(log()->setNaoRegistrar(true));
+    QSignalSpy inserido(log(), &LogAtividade::inserido);
+    EXPECT_TRUE(log()
+                    ->inserirLote({{8, kQuando, 1, QStringLiteral("a@x.com"), {}},
+                                   {8, kQuando, 1, QStringLiteral("b@x.com"), {}}})
+                    .isEmpty());
+    EXPECT_EQ(contar(), 0);
+    EXPECT_EQ(inserido.size(), 0);
+    EXPECT_EQ(gIncs, 0);
+}
+
+// Falhas do banco no meio de um lote: lista vazia, nada gravado pela metade, nada
+// lançado, e o banco continua servindo depois.
+TEST_F(LogAtividadeTeste, LoteQueFalhaDevolveVazioSemGravarNada) {
+    const QList<EventoLog> lote = {
+        {8, kQuando, 1, QStringLiteral("a@x.com"), QString(20000, QLatin1Char('x'))},
+        {8, kQuando, 1, QStringLiteral("b@x.com"), QString(20000, QLatin1Char('y'))},
+    };
+    // disco cheio: o banco não pode crescer nem uma página
+    {
+        Sqlite::Comando paginas = conexao().preparar(QStringLiteral("PRAGMA page_count"));
+        ASSERT_TRUE(paginas.next());
+        ASSERT_TRUE(conexao().exec(
+            QStringLiteral("PRAGMA max_page_count = %1").arg(paginas.valor(0).toLongLong())));
+        EXPECT_TRUE(log()->inserirLote(lote).isEmpty());
+        EXPECT_EQ(contar(), 0);
+        EXPECT_FALSE(conexao().emTransacao());
+        ASSERT_TRUE(conexao().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    }
+    // outro programa segura a escrita (a espera por trava é encurtada)
+    {
+        EsperaTravaCurta curta(100);
+        Sqlite::Conexao outro;
+        ASSERT_TRUE(outro.abrir(caminho(QStringLiteral("bd.sdb"))));
+        ASSERT_TRUE(outro.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // a conexão do módulo foi aberta antes: a espera dela é a do programa, então
+        // o módulo reabre com a curta
+        gBanco.reset();
+        gBanco = std::make_unique<TdtmBanco>();
+        gBanco->DataModuleCreate();
+        ASSERT_TRUE(gBanco->usavel()); // ler, dá para ler
+        EXPECT_TRUE(log()->inserirLote(lote).isEmpty());
+        ASSERT_TRUE(outro.exec(QStringLiteral("ROLLBACK")));
+    }
+    EXPECT_EQ(contar(), 0);
+    EXPECT_EQ(gIncs, 0);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    // e depois da falha tudo volta a funcionar, com as chaves desde o começo
+    EXPECT_EQ(log()->inserirLote(lote), (QList<qint64>{2, 3}));
+    EXPECT_EQ(contar(), 2);
+}
+
+TEST_F(LogAtividadeTeste, LoteDeOutraLinhaEsperaAGravacao) {
+    QList<qint64> ids;
+    QThread* linha = QThread::create([&] {
+        ids = log()->inserirLote({{8, kQuando, 1, QStringLiteral("a@x.com"), {}},
+                                  {81, kQuando, 1, QStringLiteral("b@x.com"), {}}});
+    });
+    linha->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linha->isFinished(); }, 10000));
+    delete linha;
+    EXPECT_EQ(ids, (QList<qint64>{2, 3}));
+    EXPECT_EQ(gThreadInc.load(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(contar(), 2);
 }

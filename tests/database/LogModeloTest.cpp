@@ -10,13 +10,19 @@ protected:
     QList<qint64> todasEmOrdem(const FiltroLog& f = {}) { return idsDoFiltro(f); }
 };
 
-TEST_F(LogModeloTeste, CriaOIndiceDeDataHora) {
+TEST_F(LogModeloTeste, CriaOIndiceDeDataHoraETiraOVelho) {
+    // um banco de uma versão anterior, com o índice sem a chave
+    ASSERT_TRUE(conexao().exec(
+        QStringLiteral("CREATE INDEX idx_tblog_data_hora ON tbLog (data_hora, codigo_log)")));
     ModeloLog m(gBanco.get());
     Sqlite::Comando c = conexao().preparar(QStringLiteral(
-        "select sql from sqlite_master where type = 'index' and name = 'idx_tblog_data_hora'"));
-    ASSERT_TRUE(c.next());
-    EXPECT_TRUE(c.valor(0).toString().contains(QStringLiteral("data_hora")));
-    // e a consulta da grade usa o índice, sem ordenar a tabela inteira
+        "select name, sql from sqlite_master where type = 'index' and tbl_name = 'tbLog'"));
+    QStringList indices;
+    while (c.next())
+        indices << c.valor(0).toString() + QLatin1Char(' ') + c.valor(1).toString();
+    EXPECT_EQ(indices, QStringList{QStringLiteral("idx_tblog_data_hora_id CREATE INDEX "
+                                                  "idx_tblog_data_hora_id ON tbLog (data_hora, "
+                                                  "id_log, codigo_log)")});
     // e as consultas da grade (sem filtro, e com o de tipo) usam só o índice, sem ordenar
     // nada na hora nem ler a tabela
     FiltroLog erros;
@@ -28,9 +34,68 @@ TEST_F(LogModeloTeste, CriaOIndiceDeDataHora) {
         QString texto;
         while (plano.next())
             texto += plano.valor(3).toString() + QLatin1Char('\n');
-        EXPECT_TRUE(texto.contains(QStringLiteral("COVERING INDEX idx_tblog_data_hora")))
+        EXPECT_TRUE(texto.contains(QStringLiteral("COVERING INDEX idx_tblog_data_hora_id")))
             << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("TEMP B-TREE"))) << texto.toStdString();
+    }
+}
+
+// A hora é gravada só até o segundo. Vários eventos no mesmo segundo (uma rajada de
+// entregas e erros) aparecem do mais novo para o mais velho em todo lugar que lista o
+// log, seja qual for o tipo de cada um.
+TEST_F(LogModeloTeste, MesmoSegundoOMaisNovoEmCima) {
+    const QDateTime segundo(QDate(2026, 12, 15), QTime(9, 0, 7));
+    const qint64 antes = evento(81, segundo.addSecs(-1), QStringLiteral("antes@x.com"));
+    // Gravados do código maior para o menor: ordenar pelo tipo poria os velhos em cima.
+    QList<qint64> doSegundo; // o mais novo primeiro
+    for (int codigo : {81, 41, 11, 8, 4})
+        doSegundo.prepend(evento(codigo, segundo, QStringLiteral("r%1@x.com").arg(codigo),
+                                 QStringLiteral("rajada")));
+    const qint64 depois = evento(4, segundo.addSecs(1), QStringLiteral("depois@x.com"));
+    ASSERT_EQ(doSegundo.size(), 5);
+    ASSERT_LT(doSegundo.last(), doSegundo.first());
+
+    const QList<qint64> todas = QList<qint64>{depois} + doSegundo + QList<qint64>{antes};
+    // a consulta fixa do módulo
+    QList<qint64> fixa;
+    for (Sqlite::Comando q = gBanco->consultaLog(); q.next();)
+        fixa << q.valor(QStringLiteral("id_log")).toLongLong();
+    EXPECT_EQ(fixa, todas);
+
+    // os filtros, pelo SQL e pelo modelo da grade
+    auto soOsDe = [&](const QList<qint64>& ids, const QList<qint64>& fora) {
+        QList<qint64> r;
+        for (qint64 id : ids)
+            if (!fora.contains(id))
+                r << id;
+        return r;
+    };
+    FiltroLog semFiltro, erros, texto, dia, diaEErros;
+    erros.categorias = FiltroLog::categoriasErros(); // 81 e 11
+    texto.texto = QStringLiteral("RAJADA");
+    dia.dia = segundo.date();
+    diaEErros.dia = segundo.date();
+    diaEErros.categorias = {81, 11, 41};
+    const struct {
+        const char* nome;
+        FiltroLog filtro;
+        QList<qint64> esperado;
+    } casos[] = {
+        {"sem filtro", semFiltro, todas},
+        {"erros", erros, {doSegundo.at(2), doSegundo.at(4), antes}},
+        {"texto", texto, doSegundo},
+        {"dia", dia, todas},
+        {"dia e tipo", diaEErros, soOsDe(todas, {depois, doSegundo.at(0), doSegundo.at(1)})},
+    };
+    ModeloLog m(gBanco.get());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(idsDoFiltro(caso.filtro), caso.esperado);
+        m.setFiltro(caso.filtro);
+        QList<qint64> naGrade;
+        for (int r = 0; r < m.rowCount(); ++r)
+            naGrade << m.idLog(r);
+        EXPECT_EQ(naGrade, caso.esperado);
     }
 }
 

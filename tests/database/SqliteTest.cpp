@@ -1,9 +1,11 @@
 #include "database/Sqlite.h"
 
 #include "PastaTeste.h"
+#include "TemposCurtos.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -270,6 +272,47 @@ TEST_F(SqliteTeste, esperaATravaDeOutraConexao) {
     soltar.join();
     EXPECT_TRUE(gravou) << gBanco.ultimoErro().toStdString();
     EXPECT_EQ(contar(QStringLiteral("t")), 2);
+}
+
+TEST_F(SqliteTeste, esperaPelaTravaEhADefinidaNosTempos) {
+    ASSERT_TRUE(gBanco.exec(QStringLiteral("CREATE TABLE t (v)")));
+    const Sqlite::Tempos padrao = Sqlite::tempos();
+    EXPECT_EQ(padrao.esperaTravaMs, 5000);
+    Sqlite::Conexao outra;
+    ASSERT_TRUE(outra.abrir(caminho(QStringLiteral("teste.sdb"))));
+    ASSERT_TRUE(outra.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    // A espera vale para as conexões abertas depois; uma trava que não sai dá
+    // SQLITE_BUSY depois desse tempo, não depois dos 5 s do padrão.
+    for (const int ms : {80, 400}) {
+        SCOPED_TRACE(ms);
+        EsperaTravaCurta curta(ms);
+        EXPECT_EQ(Sqlite::tempos().esperaTravaMs, ms);
+        Sqlite::Conexao esta;
+        ASSERT_TRUE(esta.abrir(caminho(QStringLiteral("teste.sdb"))));
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_FALSE(esta.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+        const qint64 esperou = relogio.elapsed();
+        EXPECT_EQ(esta.ultimoCodigo(), SQLITE_BUSY);
+        EXPECT_GE(esperou, ms - 10);
+        EXPECT_LT(esperou, padrao.esperaTravaMs / 2);
+    }
+    EXPECT_EQ(Sqlite::tempos().esperaTravaMs, padrao.esperaTravaMs);
+    ASSERT_TRUE(outra.exec(QStringLiteral("ROLLBACK")));
+}
+
+TEST_F(SqliteTeste, emTransacaoAcompanhaBeginECommit) {
+    ASSERT_TRUE(gBanco.exec(QStringLiteral("CREATE TABLE t (v INTEGER CHECK (v > 0))")));
+    EXPECT_FALSE(gBanco.emTransacao());
+    Sqlite::Transacao tr(gBanco);
+    EXPECT_TRUE(gBanco.emTransacao());
+    // um erro de restrição desfaz só o comando: a transação continua
+    EXPECT_FALSE(gBanco.exec(QStringLiteral("INSERT INTO t VALUES (-1)")));
+    EXPECT_TRUE(gBanco.emTransacao());
+    ASSERT_TRUE(tr.confirmar());
+    EXPECT_FALSE(gBanco.emTransacao());
+    EXPECT_FALSE(Sqlite::Conexao().emTransacao());
 }
 
 TEST_F(SqliteTeste, transacaoSemConfirmarEhDesfeita) {

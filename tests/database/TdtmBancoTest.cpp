@@ -1,14 +1,17 @@
 #include "database/TdtmBanco.h"
 
 #include "PastaTeste.h"
+#include "TemposCurtos.h"
 #include "core/Pasta.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -92,11 +95,53 @@ protected:
         EXPECT_FALSE(banco.consultaPK().next());
     }
 
+    // Os avisos do módulo saem pelo laço de eventos: ele roda antes da conferência.
     void esperarNadaMostrado() const {
+        QCoreApplication::processEvents();
         EXPECT_TRUE(gNotif.mensagens.isEmpty());
         EXPECT_TRUE(gNotif.fades.isEmpty());
         EXPECT_TRUE(gNotif.tarjas.isEmpty());
     }
+
+    // O banco novo que substituiu um ruim: as cinco tabelas, gravando.
+    static void esperarBancoNovoEmUso(TdtmBanco& banco) {
+        ASSERT_TRUE(banco.usavel());
+        for (const char* t : {"tbLog", "tbTags", "tbblacklist", "tbblacklist_det", "tbPK"})
+            EXPECT_TRUE(banco.conexao().tabelaExiste(QString::fromLatin1(t))) << t;
+        EXPECT_EQ(banco.getNewPK(), 2);
+        EXPECT_TRUE(banco.InserirTbRegistro(QStringLiteral("tbblacklist"),
+                                            Pares{{"nome", "erros de envio"}}));
+        EXPECT_EQ(contar(banco.conexao(), QStringLiteral("tbblacklist")), 1);
+        EXPECT_EQ(modoDiario(banco.conexao()), QStringLiteral("wal"));
+    }
+
+    // Espera o aviso do banco substituído e devolve o caminho que ele dá para o antigo
+    // (o texto entre aspas). Um aviso só.
+    QString esperarAviso() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !gNotif.mensagens.isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gNotif.mensagens.size(), 1);
+        if (gNotif.mensagens.isEmpty())
+            return {};
+        const NotificadorRoteiro::Mensagem& m = gNotif.mensagens.first();
+        EXPECT_EQ(m.tipo, int(msgTipoAviso));
+        const QRegularExpressionMatch achou =
+            QRegularExpression(QStringLiteral("\"([^\"]+)\"")).match(m.texto);
+        EXPECT_TRUE(achou.hasMatch()) << m.texto.toStdString();
+        return QDir::fromNativeSeparators(achou.captured(1));
+    }
+
+    static QByteArray lerCaminho(const QString& arquivo) {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(não abriu)");
+    }
+
+    static QString modoDiario(Sqlite::Conexao& c) {
+        return umValor(c, QStringLiteral("PRAGMA journal_mode")).toString();
+    }
+
+    // Uma trava de outro programa é esperada só um instante, não os 5 s do programa.
+    EsperaTravaCurta gEspera{150};
 };
 
 TEST_F(TdtmBancoTeste, partidaNovaCriaAsCincoTabelas) {
@@ -233,23 +278,52 @@ TEST_F(TdtmBancoTeste, chavesDoLogComecamEmDoisESeguemEntrePartidas) {
     }
 }
 
-TEST_F(TdtmBancoTeste, arquivoQueNaoEhBancoViraBdoldEAProximaPartidaCriaOutro) {
+TEST_F(TdtmBancoTeste, arquivoQueNaoEhBancoVaiParaOLadoEUmNovoServeJa) {
     gravar(QStringLiteral("bd.sdb"), kLixo);
     {
         auto banco = iniciar();
-        esperarSemBanco(*banco);
+        // na mesma partida: banco novo com as tabelas, e gravando
+        esperarBancoNovoEmUso(*banco);
+        // um aviso só, quando o programa passa a atender eventos, com o nome do antigo
+        const QString guardado = esperarAviso();
+        EXPECT_EQ(QFileInfo(guardado).fileName(), QStringLiteral("bdold.sdb"));
+        EXPECT_EQ(QFileInfo(guardado).absolutePath(), QFileInfo(gDir.path()).absoluteFilePath());
+        EXPECT_EQ(lerCaminho(guardado), kLixo);
     }
-    EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb"))));
-    EXPECT_EQ(ler(QStringLiteral("bdold.sdb")), kLixo);
-    esperarNadaMostrado();
+    EXPECT_EQ(arquivosBdold(), QStringList{QStringLiteral("bdold.sdb")});
 
+    // a partida seguinte usa o banco novo, com o que foi gravado, sem aviso
+    gNotif.mensagens.clear();
     auto banco = iniciar();
     EXPECT_TRUE(banco->usavel());
-    EXPECT_EQ(banco->getNewPK(), 2);
-    for (const char* t : {"tbLog", "tbTags", "tbblacklist", "tbblacklist_det", "tbPK"})
-        EXPECT_TRUE(banco->conexao().tabelaExiste(QString::fromLatin1(t))) << t;
+    EXPECT_EQ(banco->getNewPK(), 3);
+    EXPECT_EQ(contar(banco->conexao(), QStringLiteral("tbblacklist")), 1);
+    esperarNadaMostrado();
     EXPECT_EQ(ler(QStringLiteral("bdold.sdb")), kLixo);
-    EXPECT_EQ(arquivosBdold(), QStringList{QStringLiteral("bdold.sdb")});
+}
+
+TEST_F(TdtmBancoTeste, diarioDoBancoRuimVaiJunto) {
+    // Outro programa com o arquivo ruim aberto: o diário dele fica no disco (sozinho o
+    // SQLite o apagaria ao fechar). Ele faz parte do banco guardado e vai junto.
+    gravar(QStringLiteral("bd.sdb"), kLixo);
+    gravar(QStringLiteral("bd.sdb-wal"), "wal velho");
+    Sqlite::Conexao outro = abrirDireto();
+    EXPECT_FALSE(outro.exec(QStringLiteral("select count(*) from sqlite_master")));
+    ASSERT_TRUE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb-shm"))));
+    // bdold.sdb está livre, mas um companheiro dele não: o nome não serve
+    gravar(QStringLiteral("bdold.sdb-journal"), "de outra falha");
+
+    auto banco = iniciar();
+    esperarBancoNovoEmUso(*banco);
+    const QString guardado = esperarAviso();
+    EXPECT_NE(QFileInfo(guardado).fileName(), QStringLiteral("bdold.sdb"));
+    EXPECT_EQ(lerCaminho(guardado), kLixo);
+    EXPECT_EQ(lerCaminho(guardado + QStringLiteral("-wal")), QByteArray("wal velho"));
+    EXPECT_TRUE(QFileInfo::exists(guardado + QStringLiteral("-shm")));
+    // o diário ao lado do bd.sdb agora é o do banco novo
+    EXPECT_NE(ler(QStringLiteral("bd.sdb-wal")), QByteArray("wal velho"));
+    EXPECT_EQ(ler(QStringLiteral("bdold.sdb-journal")), QByteArray("de outra falha"));
+    EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("bdold.sdb"))));
 }
 
 TEST_F(TdtmBancoTeste, comBdoldExistenteOArquivoRuimGanhaNomeProprio) {
@@ -269,28 +343,27 @@ TEST_F(TdtmBancoTeste, comBdoldExistenteOArquivoRuimGanhaNomeProprio) {
     QSet<QString> conhecidos = QSet<QString>(ocupados.begin(), ocupados.end()) << "bdold.sdb";
     const QRegularExpression formato(QStringLiteral("^bdold-\\d{8}-\\d{6}(-\\d+)?\\.sdb$"));
     for (const QByteArray& ruim : ruins) {
+        gNotif.mensagens.clear();
         gravar(QStringLiteral("bd.sdb"), ruim);
+        QString guardado;
         {
             auto banco = iniciar();
-            esperarSemBanco(*banco);
+            esperarBancoNovoEmUso(*banco);
+            guardado = esperarAviso();
         }
-        EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb"))));
         QStringList novos;
         for (const QString& nome : arquivosBdold())
             if (!conhecidos.contains(nome))
                 novos << nome;
         ASSERT_EQ(novos.size(), 1) << novos.join(' ').toStdString();
         EXPECT_TRUE(formato.match(novos.first()).hasMatch()) << novos.first().toStdString();
+        EXPECT_EQ(QFileInfo(guardado).fileName(), novos.first());
         EXPECT_EQ(ler(novos.first()), ruim);
         conhecidos << novos.first();
     }
     EXPECT_EQ(ler(QStringLiteral("bdold.sdb")), QByteArray("falha de antes"));
     for (const QString& nome : ocupados)
         EXPECT_EQ(ler(nome), QByteArray("ocupado")) << nome.toStdString();
-    esperarNadaMostrado();
-
-    auto banco = iniciar();
-    EXPECT_TRUE(banco->usavel());
 }
 
 TEST_F(TdtmBancoTeste, semConseguirAbrirSegueSemBancoENaoMexeEmNada) {
@@ -319,20 +392,90 @@ TEST_F(TdtmBancoTeste, semConseguirAbrirSegueSemBancoENaoMexeEmNada) {
     esperarNadaMostrado();
 }
 
+// Outro programa gravando no banco não é defeito do arquivo: ele nunca sai do lugar.
 TEST_F(TdtmBancoTeste, bancoTravadoPorOutroProgramaFicaNoLugar) {
-    iniciar().reset(); // cria um banco bom
+    // Banco deste programa (WAL): quem grava não impede a leitura; o módulo abre, e
+    // uma gravação espera a trava e desiste sem lançar nada.
+    {
+        iniciar().reset();
+        Sqlite::Conexao outro = abrirDireto();
+        ASSERT_TRUE(outro.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        auto banco = iniciar();
+        EXPECT_TRUE(banco->usavel());
+        EXPECT_TRUE(banco->consultaLog().valido());
+        EXPECT_EQ(banco->getNewPK(), -1);
+        ASSERT_TRUE(outro.exec(QStringLiteral("ROLLBACK")));
+        EXPECT_EQ(banco->getNewPK(), 2);
+    }
+    // Banco no diário antigo (versões anteriores), com outro programa segurando a trava
+    // exclusiva: nem ler dá. Sem banco nesta execução, e o arquivo fica como está.
+    QFile::remove(caminho(QStringLiteral("bd.sdb")));
+    iniciar().reset();
+    {
+        Sqlite::Conexao c = abrirDireto();
+        ASSERT_TRUE(c.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+    }
+    const QByteArray antes = ler(QStringLiteral("bd.sdb"));
     Sqlite::Conexao outro = abrirDireto();
     ASSERT_TRUE(outro.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     {
         auto banco = iniciar(); // espera a trava e desiste
         esperarSemBanco(*banco);
     }
-    EXPECT_TRUE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb"))));
-    EXPECT_TRUE(arquivosBdold().isEmpty());
-
     ASSERT_TRUE(outro.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(ler(QStringLiteral("bd.sdb")), antes);
+    EXPECT_TRUE(arquivosBdold().isEmpty());
+    esperarNadaMostrado();
+
     auto banco = iniciar();
     EXPECT_TRUE(banco->usavel());
+    EXPECT_EQ(modoDiario(banco->conexao()), QStringLiteral("wal"));
+}
+
+TEST_F(TdtmBancoTeste, bancoEmWalQueQualquerConexaoAbre) {
+    auto banco = iniciar();
+    ASSERT_TRUE(banco->usavel());
+    EXPECT_EQ(modoDiario(banco->conexao()), QStringLiteral("wal"));
+    EXPECT_EQ(umValor(banco->conexao(), QStringLiteral("PRAGMA synchronous")),
+              QVariant(qint64(1))); // NORMAL
+    const qint64 id = banco->getNewPK();
+    ASSERT_TRUE(banco->InserirTbRegistro(
+        QStringLiteral("tbLog"), Pares{{"id_log", QString::number(id)}, {"item", "gravado"}}));
+    // enquanto o programa roda, o diário fica ao lado do banco
+    EXPECT_TRUE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb-wal"))));
+    EXPECT_TRUE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb-shm"))));
+
+    // Outra conexão com as opções de sempre (uma versão anterior, outro programa) lê o
+    // que foi confirmado, com o programa aberto.
+    {
+        Sqlite::Conexao outra = abrirDireto();
+        EXPECT_EQ(umValor(outra, QStringLiteral("select item from tbLog where id_log = :id"), id),
+                  QVariant(QStringLiteral("gravado")));
+    }
+
+    // Programa morto no meio (aqui: uma cópia dos arquivos como estão no disco agora):
+    // o -wal junto com o banco traz tudo o que foi confirmado.
+    const QString copia = gDir.path() + QStringLiteral("/copia");
+    ASSERT_TRUE(QDir().mkpath(copia));
+    for (const char* nome : {"bd.sdb", "bd.sdb-wal"})
+        ASSERT_TRUE(QFile::copy(caminho(QString::fromLatin1(nome)),
+                                copia + QLatin1Char('/') + QString::fromLatin1(nome)));
+    {
+        Sqlite::Conexao c;
+        ASSERT_TRUE(c.abrir(copia + QStringLiteral("/bd.sdb")));
+        EXPECT_EQ(umValor(c, QStringLiteral("select item from tbLog where id_log = :id"), id),
+                  QVariant(QStringLiteral("gravado")));
+        EXPECT_EQ(umValor(c, QStringLiteral("select id_pk from tbPK")), QVariant(id));
+    }
+
+    // Fechado o programa, tudo volta para bd.sdb e o diário some: o arquivo sozinho
+    // basta (cópia de segurança, versão anterior do programa).
+    banco.reset();
+    EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb-wal"))));
+    EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("bd.sdb-shm"))));
+    Sqlite::Conexao c = abrirDireto();
+    EXPECT_EQ(umValor(c, QStringLiteral("select item from tbLog where id_log = :id"), id),
+              QVariant(QStringLiteral("gravado")));
 }
 
 TEST_F(TdtmBancoTeste, valoresPassamIntactosPeloInsert) {

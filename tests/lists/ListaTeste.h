@@ -10,17 +10,6 @@
 #include <memory>
 #include <ostream>
 
-// Textos legíveis nas falhas, em vez de bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << "{";
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", \"" : "\"") << l.at(i).toStdString() << '"';
-    *os << "}";
-}
-
 // Substitui os dados da lista por estas linhas; cada linha traz as células a partir da
 // coluna 0 (marca, status, endereço, nome, ...). Colunas a mais são criadas.
 inline void carregarLinhas(ListaTrabalho& l, const QList<QStringList>& linhas) {

@@ -4,6 +4,8 @@
 #include "records/CatalogoOutbox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -201,4 +203,77 @@ TEST_F(NegConfigTest, arquivoQueNaoAbreMostraErro) {
     EXPECT_FALSE(gConfig.openConfig(kArq));
     ASSERT_EQ(gNotif.mensagens.size(), 1);
     EXPECT_EQ(gNotif.mensagens.first().tipo, int(msgTipoErro));
+}
+
+// Um catálogo que não serve nasce de novo com tudo, em vez de ganhar só as duas
+// configurações que faltam. O que tinha conteúdo é guardado ao lado e o usuário, avisado.
+TEST_F(NegConfigTest, catalogoVazioOuIlegivelNasceDeNovoCompleto) {
+    enum Forma { Bytes, Pasta };
+    const struct {
+        const char* descricao;
+        Forma forma;
+        QByteArray conteudo;
+        bool guarda; // o antigo vai para o lado (e o usuário é avisado)
+    } casos[] = {
+        {"0 bytes", Bytes, QByteArray(""), false},
+        {"só brancos", Bytes, QByteArray(" \r\n\t\r\n"), false},
+        {"bytes nulos de uma queda de energia", Bytes, QByteArray(600, '\0'), true},
+        {"texto sem configuração", Bytes, QByteArray("#CONFIGURAÇÕES DA CAIXA DE SAÍDA:\r\n"),
+         true},
+        {"pasta com o nome do arquivo", Pasta, QByteArray("dentro da pasta"), true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        const QString ilegivel = kArq + CatalogoOutbox::kSufixoIlegivel;
+        QDir(caminho(ilegivel)).removeRecursively();
+        QFile::remove(caminho(ilegivel));
+        QDir(caminho(kArq)).removeRecursively();
+        QFile::remove(caminho(kArq));
+        gNotif.mensagens.clear();
+        if (caso.forma == Pasta)
+            gravar(kArq + QStringLiteral("/dentro.txt"), caso.conteudo);
+        else
+            gravar(kArq, caso.conteudo);
+
+        NegConfig config;
+        ASSERT_TRUE(CatalogoOutbox::criarOuAtualizar(config));
+        EXPECT_EQ(ler(kArq), kTitulo + kId1 + kId2 + kId3 + kId4);
+        EXPECT_EQ(CatalogoOutbox::quantidadeProcessos(config), 2);
+        EXPECT_FALSE(CatalogoOutbox::pausada(config));
+        EXPECT_EQ(config.gNegFileData.gFileData.size(), 5);
+
+        if (!caso.guarda) {
+            EXPECT_FALSE(QFileInfo::exists(caminho(ilegivel)));
+            EXPECT_TRUE(gNotif.mensagens.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(ler(caso.forma == Pasta ? ilegivel + QStringLiteral("/dentro.txt") : ilegivel),
+                  caso.conteudo);
+        ASSERT_EQ(gNotif.mensagens.size(), 1);
+        EXPECT_EQ(gNotif.mensagens.first().tipo, int(msgTipoAviso));
+        EXPECT_TRUE(gNotif.ultimaMensagem().contains(QDir::toNativeSeparators(caminho(ilegivel)) +
+                                                     QLatin1Char('"')))
+            << gNotif.ultimaMensagem().toStdString();
+    }
+}
+
+TEST_F(NegConfigTest, catalogoIlegivelNaoSobrescreveOutroJaGuardado) {
+    gravar(kArq + CatalogoOutbox::kSufixoIlegivel, "guardado antes");
+    gravar(kArq + CatalogoOutbox::kSufixoIlegivel + QStringLiteral("-2"), "guardado antes 2");
+    gravar(kArq, QByteArray(64, '\0'));
+    ASSERT_TRUE(CatalogoOutbox::criarOuAtualizar(gConfig));
+    EXPECT_EQ(ler(kArq + CatalogoOutbox::kSufixoIlegivel), QByteArray("guardado antes"));
+    EXPECT_EQ(ler(kArq + CatalogoOutbox::kSufixoIlegivel + QStringLiteral("-2")),
+              QByteArray("guardado antes 2"));
+    EXPECT_EQ(ler(kArq + CatalogoOutbox::kSufixoIlegivel + QStringLiteral("-3")),
+              QByteArray(64, '\0'));
+    EXPECT_EQ(ler(kArq), kTitulo + kId1 + kId2 + kId3 + kId4);
+    // um catálogo que serve fica como está, com os valores do usuário
+    ASSERT_TRUE(gConfig.setConfigById("1", "9"));
+    gNotif.mensagens.clear();
+    NegConfig outra;
+    ASSERT_TRUE(CatalogoOutbox::criarOuAtualizar(outra));
+    EXPECT_EQ(CatalogoOutbox::quantidadeProcessos(outra), 9);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(caminho(kArq + CatalogoOutbox::kSufixoIlegivel + "-4")));
 }

@@ -13,17 +13,6 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-// Textos legíveis nas falhas, em vez de bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << "{";
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", \"" : "\"") << l.at(i).toStdString() << '"';
-    *os << "}";
-}
-
 // Base dos testes de contas: além da pasta do programa temporária, uma pasta de
 // configuração temporária (XDG_CONFIG_HOME) para a chave das senhas, que nunca cai
 // na configuração de quem roda os testes.

@@ -88,7 +88,7 @@ TEST_F(CaixaSaidaFalhas, contaRecusadaSaiDoRodizioESoOEnderecoRuimVaiParaErrosDe
             ++avisos;
     EXPECT_EQ(avisos, 1) << gErros.join(QLatin1Char('\n')).toStdString();
     int enviados = 0;
-    for (const LinhaLog& l : gRegistro.log())
+    for (const EventoLog& l : gRegistro.log())
         if (l.codigo == 8)
             enviados += l.qtd;
     EXPECT_EQ(enviados, 10);
@@ -204,7 +204,7 @@ TEST_F(CaixaSaidaFalhas, partidaGravaNoLogUmaVezOQueAQuedaDeixouDeFora) {
 
     iniciar();
     // O que faltava entrou uma vez; o resto não se repetiu.
-    EXPECT_EQ(gRegistro.log(), (QList<LinhaLog>{marcada.log, semMarca.log, foraDoLog.log}));
+    EXPECT_EQ(gRegistro.log(), (QList<EventoLog>{marcada.log, semMarca.log, foraDoLog.log}));
     // O aceito que ficou na pasta sai dela e nunca é enviado.
     EXPECT_TRUE(naCaixa().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(

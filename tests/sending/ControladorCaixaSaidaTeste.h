@@ -52,14 +52,14 @@ private:
 // O log de atividades e a lista "erros de envio" da caixa, só anotados.
 class RegistroTeste : public RegistroCaixaSaida {
 public:
-    bool registrarLog(const QList<LinhaLog>& linhas) override {
+    bool registrarLog(const QList<EventoLog>& linhas) override {
         QMutexLocker l(&gTrava);
         if (gFalhar)
             return false;
         gLog << linhas;
         return true;
     }
-    int contarNoLog(const LinhaLog& linha) override {
+    int contarNoLog(const EventoLog& linha) override {
         QMutexLocker l(&gTrava);
         return int(std::count(gLog.cbegin(), gLog.cend(), linha));
     }
@@ -69,7 +69,7 @@ public:
     }
     int idListaErrosEnvio() override { return 7; }
 
-    QList<LinhaLog> log() const {
+    QList<EventoLog> log() const {
         QMutexLocker l(&gTrava);
         return gLog;
     }
@@ -79,7 +79,7 @@ public:
     }
 
     mutable QMutex gTrava;
-    QList<LinhaLog> gLog;
+    QList<EventoLog> gLog;
     QStringList gErrosEnvio;
     bool gFalhar = false;
 };

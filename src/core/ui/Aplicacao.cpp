@@ -69,15 +69,14 @@ class RegistroCaixaSaidaPrograma : public RegistroCaixaSaida {
 public:
     explicit RegistroCaixaSaidaPrograma(TdtmUnsubscribe* u) : gUnsubscribe(u) {}
 
-    bool registrarLog(const QList<LinhaLog>& linhas) override {
-        TdtmBanco* banco = TdtmBanco::instancia();
-        if (!banco->usavel())
-            return false;
-        for (const LinhaLog& l : linhas)
-            tbLogInsert(l.codigo, l.data, l.qtd, l.item, l.descricao);
-        return true;
+    bool registrarLog(const QList<EventoLog>& linhas) override {
+        LogAtividade* log = LogAtividade::instancia();
+        if (log->naoRegistrar())
+            return true;
+        // Um lote vazio de volta, com algo para gravar, é o banco que falhou.
+        return linhas.isEmpty() || !log->inserirLote(linhas).isEmpty();
     }
-    int contarNoLog(const LinhaLog& l) override {
+    int contarNoLog(const EventoLog& l) override {
         TdtmBanco* banco = TdtmBanco::instancia();
         if (!banco->usavel())
             return 0;
@@ -123,8 +122,14 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     dtmBanco->DataModuleCreate();
     // o registro de atividades e as listas de exclusão usam a mesma conexão
     LogAtividade::instancia()->lerConfig();
-    LogAtividade::aoInserir = [m = frmMain] { m->logInc(); };
-    LogAtividade::aoZerar = [m = frmMain] { m->logZerar(); };
+    // o selo do menu: uma a mais por linha gravada no log, zerado quando o usuário vê
+    QObject::connect(LogAtividade::instancia(), &LogAtividade::inserido, frmMain,
+                     [m = frmMain](const QList<qint64>& ids) {
+                         for (qsizetype i = 0; i < ids.size(); ++i)
+                             m->logInc();
+                     });
+    QObject::connect(LogAtividade::instancia(), &LogAtividade::zerado, frmMain,
+                     &TfrmMain::logZerar);
     d->exclusao = std::make_unique<ModuloExclusao>();
     d->registroCaixa = std::make_unique<RegistroCaixaSaidaPrograma>(&d->exclusao->listas);
     // 3. tela de abertura, só quando reaberto pelo verificador
@@ -228,8 +233,6 @@ Partida::~Partida() {
     }
     instalarNotificador(nullptr);
     TfrmLog::liberar();
-    LogAtividade::aoInserir = nullptr;
-    LogAtividade::aoZerar = nullptr;
     frmMain->frmSplash = nullptr;
     d->splash.reset();
     d->frmMain.reset();
