@@ -19,7 +19,7 @@
 #include "sending/Campanha.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/CLConta.h"
-#include "sending/RegistroCaixaSaida.h"
+#include "sending/RegistroCaixaSaidaBanco.h"
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
@@ -64,48 +64,11 @@ void instalarSinais(TfrmMain* principal) {
 }
 } // namespace
 
-// O que a caixa de saída grava fora dela: o log de atividades e a lista "erros de envio".
-class RegistroCaixaSaidaPrograma : public RegistroCaixaSaida {
-public:
-    explicit RegistroCaixaSaidaPrograma(TdtmUnsubscribe* u) : gUnsubscribe(u) {}
-
-    bool registrarLog(const QList<EventoLog>& linhas) override {
-        LogAtividade* log = LogAtividade::instancia();
-        if (log->naoRegistrar())
-            return true;
-        // Um lote vazio de volta, com algo para gravar, é o banco que falhou.
-        return linhas.isEmpty() || !log->inserirLote(linhas).isEmpty();
-    }
-    int contarNoLog(const EventoLog& l) override {
-        TdtmBanco* banco = TdtmBanco::instancia();
-        if (!banco->usavel())
-            return 0;
-        Sqlite::Comando c = banco->conexao().preparar(QStringLiteral(
-            "SELECT count(*) FROM tbLog WHERE codigo_log = :codigo AND data_hora = :data AND "
-            "qtd = :qtd AND item = :item AND descricao = :descricao"));
-        c.bind(QStringLiteral(":codigo"), l.codigo);
-        c.bind(QStringLiteral(":data"), l.data);
-        c.bind(QStringLiteral(":qtd"), l.qtd);
-        c.bind(QStringLiteral(":item"), l.item);
-        c.bind(QStringLiteral(":descricao"), l.descricao);
-        return c.next() ? c.valor(0).toInt() : 0;
-    }
-    void registrarErrosEnvio(const QStringList& enderecos) override {
-        gUnsubscribe->inserirDescadastramento(
-            enderecos.join(QLatin1String(", ")), gUnsubscribe->idListaErrosEnvio(),
-            QDate::currentDate(), QString::fromLatin1(TdtmUnsubscribe::kOrigemErroEnvio));
-    }
-    int idListaErrosEnvio() override { return int(gUnsubscribe->idListaErrosEnvio()); }
-
-private:
-    TdtmUnsubscribe* gUnsubscribe;
-};
-
 struct Partida::Dados {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
     std::unique_ptr<ModuloExclusao> exclusao;
-    std::unique_ptr<RegistroCaixaSaidaPrograma> registroCaixa;
+    std::unique_ptr<RegistroCaixaSaidaBanco> registroCaixa;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
     std::unique_ptr<NotificadorJanelas> notificador;
@@ -131,7 +94,7 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     QObject::connect(LogAtividade::instancia(), &LogAtividade::zerado, frmMain,
                      &TfrmMain::logZerar);
     d->exclusao = std::make_unique<ModuloExclusao>();
-    d->registroCaixa = std::make_unique<RegistroCaixaSaidaPrograma>(&d->exclusao->listas);
+    d->registroCaixa = std::make_unique<RegistroCaixaSaidaBanco>(d->exclusao->listas);
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
