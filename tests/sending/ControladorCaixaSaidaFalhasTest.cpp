@@ -112,8 +112,8 @@ TEST_F(CaixaSaidaFalhas, grupoMaiorQueQualquerContaNaoTrancaOsDeTras) {
 
     ControladorCaixaSaida& c = iniciar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 3; }, 60000));
-    EXPECT_EQ(assuntos(s), (QStringList{QStringLiteral("Um"), QStringLiteral("Tres"),
-                                        QStringLiteral("Quatro")}));
+    EXPECT_EQ(assuntos(s), naOrdemDaPasta({QStringLiteral("Um"), QStringLiteral("Tres"),
+                                           QStringLiteral("Quatro")}));
     EXPECT_EQ(naCaixa(), QStringList{QFileInfo(arquivoGrande).fileName()});
     // O usuário fica sabendo uma vez, com o porquê, mesmo com o distribuidor passando por
     // ele a cada volta.

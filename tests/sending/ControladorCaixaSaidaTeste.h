@@ -19,6 +19,8 @@
 #include "sending/ThEmail.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
@@ -220,7 +222,28 @@ protected:
             neg.setMessageMultipart(QStringLiteral("<p>Olá!</p>"), QStringLiteral("Olá!"), {}));
         neg.setMessageConfig(QStringLiteral("Loja"), QString(), assunto, para, cco);
         EXPECT_TRUE(neg.sendToOutbox());
+        gCriados.insert(QFileInfo(neg.ultimoArquivoGravado()).fileName(), assunto);
         return neg.ultimoArquivoGravado();
+    }
+    // Os assuntos dados na ordem em que o distribuidor os serve: a dos nomes dos arquivos
+    // na pasta, que nem sempre é a da criação (o carimbo de tempo não tem zeros à esquerda).
+    QStringList naOrdemDaPasta(const QStringList& assuntos) const {
+        QStringList nomes;
+        for (auto it = gCriados.cbegin(); it != gCriados.cend(); ++it)
+            if (assuntos.contains(it.value()))
+                nomes << it.key();
+        std::sort(nomes.begin(), nomes.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        QStringList r;
+        for (const QString& n : std::as_const(nomes))
+            r << gCriados.value(n);
+        return r;
+    }
+    // Espera o distribuidor começar duas voltas: a segunda já viu o que mudou antes.
+    static void esperarVoltas(const ControladorCaixaSaida& c, int n = 2) {
+        const quint64 antes = c.voltas();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.voltas() >= antes + quint64(n); }, 10000));
     }
     static QStringList naCaixa() {
         return QDir(Pasta::caixaSaida()).entryList({QStringLiteral("*.email")}, QDir::Files);
@@ -267,4 +290,5 @@ protected:
     QStringList gEnvios;
     QStringList gErros;
     CamposCampanha gCampanhaAntes;
+    QHash<QString, QString> gCriados; // nome do arquivo -> assunto
 };
