@@ -105,8 +105,10 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
         5000))
         << p.frmMain->noArvore(8)->text(0).toStdString();
     EXPECT_EQ(p.frmMain->noArvore(9)->text(0), QStringLiteral("Log de envio (0)"));
-    EXPECT_EQ(p.frmMain->pgControlEmail->count(), 4);
+    // as quatro abas da janela e a dos anexos, posta pela página da mensagem
+    EXPECT_EQ(p.frmMain->pgControlEmail->count(), 5);
     EXPECT_EQ(p.frmMain->pgControlEmail->tabText(1), QStringLiteral("Destinatários (e-mails)"));
+    EXPECT_EQ(p.frmMain->pgControlEmail->tabText(4), QStringLiteral("Arquivos anexos"));
 
     // mostrar de novo não inicia outro verificador
     QFile::remove(caminho("verificador-rodou.txt"));

@@ -5,6 +5,7 @@
 #include "TfrmMain.h"
 #include "TfrmSplash.h"
 #include "VexiloApplication.h"
+#include "compose/ui/PaginaMensagem.h"
 #include "core/LimpadorMemoria.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
@@ -16,9 +17,9 @@
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
+#include "sending/CLConta.h"
 #include "sending/Campanha.h"
 #include "sending/ControladorCaixaSaida.h"
-#include "sending/CLConta.h"
 #include "sending/RegistroCaixaSaidaBanco.h"
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
 #include "sending/ui/TfrCamposCampanha.h"
@@ -33,6 +34,7 @@
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <csignal>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +75,7 @@ struct Partida::Dados {
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<PaginaMensagem> mensagem;
 };
 
 Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
@@ -112,9 +115,8 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     instalarNotificador(notificador);
 
     // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
-    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(nullptr, PeriodosCaixaSaida{},
-                                                        ControladorCaixaSaida::Relogio{},
-                                                        d->registroCaixa.get());
+    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(
+        nullptr, PeriodosCaixaSaida{}, ControladorCaixaSaida::Relogio{}, d->registroCaixa.get());
     TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
     frmCaixaSaida = caixa;
     ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
@@ -167,7 +169,33 @@ void Partida::montarAbas() {
         m->mostrarAba(TfrmMain::abaDestinatarios);
         lista()->edtParaClick();
     });
-    static_cast<QBoxLayout*>(frmMain->tabMensagem->layout())->addStretch(1);
+    // o editor da mensagem ocupa o resto da aba; os anexos ganham uma aba própria
+    auto* abaAnexos = new QWidget(frmMain->pgControlEmail);
+    abaAnexos->setObjectName(QStringLiteral("tabAnexos"));
+    (new QVBoxLayout(abaAnexos))->setContentsMargins(10, 10, 10, 10);
+    frmMain->pgControlEmail->addTab(abaAnexos, QStringLiteral("Arquivos anexos"));
+    d->mensagem =
+        std::make_unique<PaginaMensagem>(frmMain->tabMensagem, abaAnexos, Campanha::instancia());
+    PaginaMensagem* pm = d->mensagem.get();
+    g.iniciarEditor = [pm] { pm->iniciarEditor(); };
+    g.carregarUltimaMensagem = [pm] {
+        pm->carregarUltimaMensagem();
+        pm->carregarAnexos();
+    };
+    g.salvarMensagem = [pm] {
+        QString erro;
+        if (!pm->salvarMensagem(&erro))
+            throw std::runtime_error(erro.toStdString());
+    };
+    g.salvarAnexos = [pm] { pm->salvarAnexos(); };
+    g.mostrarEditor = [pm] { pm->mostrarEditor(); };
+    QObject::connect(pm, &PaginaMensagem::pedirAbaAnexos, m,
+                     [m, abaAnexos] { m->pgControlEmail->setCurrentWidget(abaAnexos); });
+    QObject::connect(pm, &PaginaMensagem::pedirAbaMensagem, m,
+                     [m] { m->mostrarAba(TfrmMain::abaMensagem); });
+    QObject::connect(pm, &PaginaMensagem::pedirTutorial, m, &TfrmMain::abrirTutorial);
+    QObject::connect(&pm->gListaAnexos, &ListaAnexos::alterada, m,
+                     [m, pm] { m->gListaAnexos = pm->gListaAnexos.lista(); });
     g.carregarUltimaCampanha = [] { Campanha::instancia().carregar(); };
     g.salvarCampanha = [] { Campanha::instancia().salvar(); };
 
@@ -198,6 +226,7 @@ Partida::~Partida() {
     TfrmLog::liberar();
     frmMain->frmSplash = nullptr;
     d->splash.reset();
+    d->mensagem.reset();
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();
