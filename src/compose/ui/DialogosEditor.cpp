@@ -6,8 +6,9 @@
 #include <QFileDialog>
 #include <QImageReader>
 
-std::optional<QColor> DialogosEditorPadrao::escolherCor(QWidget* pai, const QColor& inicial) {
-    const QColor c = QColorDialog::getColor(inicial, pai);
+std::optional<QColor> DialogosEditorPadrao::escolherCor(QWidget* pai, const QColor& inicial,
+                                                        const QString& titulo) {
+    const QColor c = QColorDialog::getColor(inicial, pai, titulo);
     if (!c.isValid())
         return std::nullopt;
     return c;

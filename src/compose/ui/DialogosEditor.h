@@ -13,7 +13,8 @@ class QWidget;
 class DialogosEditor {
 public:
     virtual ~DialogosEditor() = default;
-    virtual std::optional<QColor> escolherCor(QWidget* pai, const QColor& inicial) = 0;
+    virtual std::optional<QColor> escolherCor(QWidget* pai, const QColor& inicial,
+                                              const QString& titulo) = 0;
     virtual QString arquivoParaAbrir(QWidget* pai) = 0;
     virtual QString arquivoParaSalvar(QWidget* pai) = 0;
     virtual QString imagemDoComputador(QWidget* pai) = 0;
@@ -25,7 +26,8 @@ public:
 // Os diálogos do Qt e as caixas de entrada do programa.
 class DialogosEditorPadrao : public DialogosEditor {
 public:
-    std::optional<QColor> escolherCor(QWidget* pai, const QColor& inicial) override;
+    std::optional<QColor> escolherCor(QWidget* pai, const QColor& inicial,
+                                      const QString& titulo) override;
     QString arquivoParaAbrir(QWidget* pai) override;
     QString arquivoParaSalvar(QWidget* pai) override;
     QString imagemDoComputador(QWidget* pai) override;

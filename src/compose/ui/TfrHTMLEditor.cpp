@@ -52,7 +52,9 @@ enum class Desenho {
     Numerada,
     Marcadores,
     MenosRecuo,
-    MaisRecuo
+    MaisRecuo,
+    Copiar,
+    Colar
 };
 
 QIcon icone(Desenho d) {
@@ -61,6 +63,22 @@ QIcon icone(Desenho d) {
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing, false);
     const QColor cor(0x33, 0x41, 0x55);
+    if (d == Desenho::Copiar || d == Desenho::Colar) {
+        g.setPen(QPen(cor, 1.4));
+        if (d == Desenho::Copiar) {
+            g.setBrush(Qt::white);
+            g.drawRect(2, 2, 9, 11);
+            g.drawRect(7, 5, 9, 11);
+        } else {
+            g.setBrush(QColor(0xe8, 0xd3, 0xa8));
+            g.drawRect(3, 3, 12, 13);
+            g.setBrush(Qt::white);
+            g.drawRect(6, 1, 6, 4);
+            g.drawLine(6, 9, 12, 9);
+            g.drawLine(6, 12, 12, 12);
+        }
+        return QIcon(p);
+    }
     g.setPen(QPen(cor, 1.6));
     const int ys[] = {3, 7, 11, 15};
     for (int i = 0; i < 4; ++i) {
@@ -97,6 +115,9 @@ QIcon icone(Desenho d) {
         case Desenho::MaisRecuo:
             g.drawLine(i == 0 || i == 3 ? 2 : 8, y, 16, y);
             break;
+        case Desenho::Copiar:
+        case Desenho::Colar:
+            break; // desenhados acima
         }
     }
     if (d == Desenho::MenosRecuo || d == Desenho::MaisRecuo) {
@@ -236,10 +257,11 @@ QWidget* TfrHTMLEditor::montarBarra() {
     SpeedButton11->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     btnCut = botao(QStringLiteral("btnCut"), QStringLiteral("✂"),
                    QStringLiteral("Recortar (Copiar para a área de Transferência)"));
-    btnCopy = botao(QStringLiteral("btnCopy"), QStringLiteral("⧉"),
-                    QStringLiteral("Copiar para a memória"));
-    btnPaste = botao(QStringLiteral("btnPaste"), QStringLiteral("📋"),
+    btnCopy = botao(QStringLiteral("btnCopy"), QString(), QStringLiteral("Copiar para a memória"));
+    btnCopy->setIcon(icone(Desenho::Copiar));
+    btnPaste = botao(QStringLiteral("btnPaste"), QString(),
                      QStringLiteral("Colar da Área de Transferência"));
+    btnPaste->setIcon(icone(Desenho::Colar));
     btnBold = botao(QStringLiteral("btnBold"), QStringLiteral("B"), QStringLiteral("Negrito"));
     btnItalic = botao(QStringLiteral("btnItalic"), QStringLiteral("I"), QStringLiteral("Itálico"));
     btnUnderline =
@@ -464,11 +486,12 @@ void TfrHTMLEditor::ligarBotoes() {
     acao(SpeedButton11, QWebEnginePage::Redo);
     connect(btnLink, &QToolButton::clicked, this, &TfrHTMLEditor::inserirLink);
     connect(btnColor, &QToolButton::clicked, this, [this] {
-        if (const auto c = gDialogos->escolherCor(this, Qt::black))
+        if (const auto c = gDialogos->escolherCor(this, Qt::black, QStringLiteral("Cor do texto")))
             aplicarCorTexto(*c);
     });
     connect(btnDestacar, &QToolButton::clicked, this, [this] {
-        if (const auto c = gDialogos->escolherCor(this, Qt::yellow))
+        if (const auto c =
+                gDialogos->escolherCor(this, Qt::yellow, QStringLiteral("Cor de destaque")))
             aplicarCorFundo(*c);
     });
     connect(cbFontName, &QComboBox::activated, this,

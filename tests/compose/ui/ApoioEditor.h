@@ -25,7 +25,7 @@ public:
     QStringList anexar;
     QStringList perguntas;
 
-    std::optional<QColor> escolherCor(QWidget*, const QColor&) override {
+    std::optional<QColor> escolherCor(QWidget*, const QColor&, const QString&) override {
         perguntas << QStringLiteral("cor");
         return cor;
     }
