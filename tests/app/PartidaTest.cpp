@@ -1,8 +1,9 @@
+#include "app/Partida.h"
+
 #include "PastaTeste.h"
 #include "core/Batimento.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
-#include "core/ui/Aplicacao.h"
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmMenuPrincipal.h"
 #include "core/ui/TfrmSplash.h"

@@ -1,14 +1,15 @@
-#include "Aplicacao.h"
+#include "app/Partida.h"
 
-#include "CampoClicavel.h"
-#include "NotificadorJanelas.h"
-#include "TfrmMain.h"
-#include "TfrmSplash.h"
-#include "VexiloApplication.h"
 #include "core/LimpadorMemoria.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
+#include "core/ui/Aparencia.h"
+#include "core/ui/CampoClicavel.h"
+#include "core/ui/NotificadorJanelas.h"
+#include "core/ui/TfrmMain.h"
+#include "core/ui/TfrmSplash.h"
+#include "core/ui/VexiloApplication.h"
 #include "database/LogAtividade.h"
 #include "database/TdtmBanco.h"
 #include "database/ui/TfrmLog.h"
@@ -16,9 +17,9 @@
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
+#include "sending/CLConta.h"
 #include "sending/Campanha.h"
 #include "sending/ControladorCaixaSaida.h"
-#include "sending/CLConta.h"
 #include "sending/RegistroCaixaSaidaBanco.h"
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
 #include "sending/ui/TfrCamposCampanha.h"
@@ -27,11 +28,8 @@
 #include "sending/ui/TfrmContas2.h"
 
 #include <QBoxLayout>
-#include <QFontDatabase>
 #include <QFormLayout>
-#include <QPalette>
 #include <QSocketNotifier>
-#include <QStyleFactory>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -112,9 +110,8 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     instalarNotificador(notificador);
 
     // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
-    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(nullptr, PeriodosCaixaSaida{},
-                                                        ControladorCaixaSaida::Relogio{},
-                                                        d->registroCaixa.get());
+    d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(
+        nullptr, PeriodosCaixaSaida{}, ControladorCaixaSaida::Relogio{}, d->registroCaixa.get());
     TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
     frmCaixaSaida = caixa;
     ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
@@ -208,30 +205,6 @@ Partida::~Partida() {
 
 void Partida::mostrar() {
     frmMain->show();
-}
-
-void aplicarAparencia(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QStringList preferidas = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                                    QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("DejaVu Sans")};
-    const QStringList existentes = QFontDatabase::families();
-    for (const QString& f : preferidas) {
-        if (existentes.contains(f)) {
-            QFont fonte(f);
-            fonte.setPointSizeF(10);
-            app.setFont(fonte);
-            break;
-        }
-    }
-    QPalette p = app.palette();
-    p.setColor(QPalette::Window, QColor(0xf7, 0xf9, 0xfb));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xf1, 0xf5, 0xf9));
-    p.setColor(QPalette::Highlight, QColor(0x1a, 0x6f, 0xb5));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Button, QColor(0xee, 0xf2, 0xf6));
-    app.setPalette(p);
 }
 
 int executarVexilo(int argc, char** argv) {

@@ -3,7 +3,6 @@
 #include <QStringList>
 #include <memory>
 
-class QApplication;
 class TdtmBanco;
 class TdtmPrincipal;
 class TfrmCaixaSaida;
@@ -11,7 +10,8 @@ class TfrmMain;
 class NotificadorJanelas;
 
 // A partida do Vexilo: cria os módulos e janelas na ordem em que dependem uns dos
-// outros, e os destrói na ordem inversa. Os testes usam a mesma sequência.
+// outros, liga uns aos outros (é o único lugar que conhece todas as partes) e os destrói
+// na ordem inversa. Os testes usam a mesma sequência.
 class Partida {
 public:
     explicit Partida(const QStringList& argumentos);
@@ -31,9 +31,6 @@ private:
     struct Dados;
     std::unique_ptr<Dados> d;
 };
-
-// Fonte, estilo e cores do programa.
-void aplicarAparencia(QApplication& app);
 
 // Partida e encerramento: roda o laço de eventos e devolve o código de saída.
 int executarVexilo(int argc, char** argv);
