@@ -1,11 +1,12 @@
 #include "app/Partida.h"
 
-#include "core/LimpadorMemoria.h"
+#include "app/AbasNovoEmail.h"
+#include "app/LigacaoCaixaSaida.h"
+#include "app/PassosVexilo.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
 #include "core/ui/Aparencia.h"
-#include "core/ui/CampoClicavel.h"
 #include "core/ui/NotificadorJanelas.h"
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmSplash.h"
@@ -14,21 +15,10 @@
 #include "database/TdtmBanco.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ModuloExclusao.h"
-#include "exclusion/ui/TfrExclusao.h"
-#include "lists/ListaTrabalho.h"
-#include "lists/ui/TfrmLista.h"
-#include "sending/CLConta.h"
-#include "sending/Campanha.h"
-#include "sending/ControladorCaixaSaida.h"
 #include "sending/RegistroCaixaSaidaBanco.h"
-#include "sending/ui/ResumoNaJanelaPrincipal.h"
-#include "sending/ui/TfrCamposCampanha.h"
-#include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmContas2.h"
 
-#include <QBoxLayout>
-#include <QFormLayout>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -63,19 +53,25 @@ void instalarSinais(TfrmMain* principal) {
 } // namespace
 
 struct Partida::Dados {
+    PassosVexilo passos;
+    DialogoContaJanela dialogoConta;
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TdtmBanco> dtmBanco;
     std::unique_ptr<ModuloExclusao> exclusao;
     std::unique_ptr<RegistroCaixaSaidaBanco> registroCaixa;
     std::unique_ptr<TdtmPrincipal> dtmPrincipal;
     std::unique_ptr<TfrmCaixaSaida> frmCaixaSaida;
+    std::unique_ptr<LigacaoCaixaSaida> ligacaoCaixa;
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
+    AbasNovoEmail* abas = nullptr; // filho da janela principal
 };
 
-Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
-    // 1. janela principal (a criação só cuida de si mesma)
-    d->frmMain = std::make_unique<TfrmMain>();
+Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
+    : d(std::make_unique<Dados>()) {
+    // 1. janela principal (a criação só cuida de si mesma); os passos de carregar e
+    // fechar ganham quem os faz à medida que as partes nascem, logo abaixo
+    d->frmMain = std::make_unique<TfrmMain>(passos ? passos : &d->passos);
     frmMain = d->frmMain.get();
     // 2. banco de dados, antes de qualquer módulo que leia as tabelas
     d->dtmBanco = std::make_unique<TdtmBanco>();
@@ -91,8 +87,10 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
                      });
     QObject::connect(LogAtividade::instancia(), &LogAtividade::zerado, frmMain,
                      &TfrmMain::logZerar);
+    frmMain->cmdLog.ligar(frmMain, [] { TfrmLog::exibir(); });
     d->exclusao = std::make_unique<ModuloExclusao>();
     d->registroCaixa = std::make_unique<RegistroCaixaSaidaBanco>(d->exclusao->listas);
+    d->passos.configuracoesExclusao = &d->exclusao->configuracoes;
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -112,82 +110,21 @@ Partida::Partida(const QStringList& argumentos) : d(std::make_unique<Dados>()) {
     // a caixa de saída: janela escondida que já começa a trabalhar (partida atrasada)
     d->frmCaixaSaida = std::make_unique<TfrmCaixaSaida>(
         nullptr, PeriodosCaixaSaida{}, ControladorCaixaSaida::Relogio{}, d->registroCaixa.get());
-    TfrmCaixaSaida* caixa = d->frmCaixaSaida.get();
-    frmCaixaSaida = caixa;
-    ligarCaixaSaidaNaJanelaPrincipal(frmMain, caixa);
-    ControladorCaixaSaida* c = caixa->controlador();
-    frmMain->ganchos.showCaixaSaida = [caixa] { caixa->exibir(); };
-    frmMain->ganchos.salvarContasStatus = [c] { c->salvarContasStatus(); };
-    c->setLimpadorMemoria(frmMain->limpador);
-    // Toda gravação de conta (ativar, desativar, mudar limites) chega aos contadores.
-    // Pela fila: quem grava pode estar no meio de outra coisa.
-    CLConta::atualizarCaixaSaida = [c] {
-        QMetaObject::invokeMethod(c, &ControladorCaixaSaida::contasAlteradas, Qt::QueuedConnection);
-    };
-    frmMain->limpador->statusCaixaSaida = [c] { return c->statusTexto(); };
-    frmMain->limpador->pararTimer60 = [c] { c->pararTimer60(); };
+    frmCaixaSaida = d->frmCaixaSaida.get();
+    d->ligacaoCaixa = std::make_unique<LigacaoCaixaSaida>(frmMain, frmCaixaSaida);
+    d->passos.caixa = frmCaixaSaida->controlador();
 
-    montarAbas();
-}
-
-// As abas da página "Novo email" e os passos de carregar e salvar de cada uma.
-void Partida::montarAbas() {
-    GanchosMain& g = frmMain->ganchos;
-
-    auto* campos = new TfrCamposCampanha(frmMain->tabMensagem);
-    frmMain->tabMensagem->layout()->addWidget(campos);
-
-    // "Para:": o resumo da lista de destinatários; um clique leva à lista
-    auto* linhaPara = new QWidget(frmMain->tabMensagem);
-    auto* formPara = new QFormLayout(linhaPara);
-    formPara->setContentsMargins(0, 0, 0, 0);
-    auto* edtPara = new CampoClicavel(linhaPara);
-    edtPara->setObjectName(QStringLiteral("edtPara"));
-    edtPara->setPlaceholderText(QStringLiteral("Clique aqui para informar os destinatários"));
-    formPara->addRow(QStringLiteral("Para:"), edtPara);
-    frmMain->tabMensagem->layout()->addWidget(linhaPara);
-
-    // a lista de destinatários nasce no primeiro uso
-    TfrmMain* m = frmMain;
-    auto lista = [m]() {
-        if (!m->formDestinatarios)
-            m->formDestinatarios =
-                TfrmLista::openFrmLista(m->tabDestinatarios, !m->gIgnorarLastFile);
-        return m->formDestinatarios;
-    };
-    g.ExibirAbaDestinatarios = [lista] { lista()->ExibirAbaDestinatarios(); };
-    g.listaEditada = [m] { return m->formDestinatarios && m->formDestinatarios->listaEditada(); };
-    g.updateCampoPara = [m, edtPara] {
-        edtPara->setText(m->formDestinatarios ? m->formDestinatarios->textoPara() : QString());
-    };
-    QObject::connect(edtPara, &CampoClicavel::clicado, m, [m, lista] {
-        m->mostrarAba(TfrmMain::abaDestinatarios);
-        lista()->edtParaClick();
-    });
-    static_cast<QBoxLayout*>(frmMain->tabMensagem->layout())->addStretch(1);
-    g.carregarUltimaCampanha = [] { Campanha::instancia().carregar(); };
-    g.salvarCampanha = [] { Campanha::instancia().salvar(); };
-
-    instalarDialogoConta();
-    auto* contas = new TfrContas(frmMain->tabContas);
-    frmMain->tabContas->layout()->addWidget(contas);
-    g.carregarContas = [contas] { contas->carregarContasGrid(); };
-
-    auto* exclusao = new TfrExclusao(&d->exclusao->controlador, frmMain->tabExclusao);
-    frmMain->tabExclusao->layout()->addWidget(exclusao);
-    g.prepararExclusao = [exclusao] { exclusao->prepararExclusao(); };
-    g.loadConfigsExclusao = [c = &d->exclusao->configuracoes] { c->loadConfigs(); };
-
-    g.showLog = [] { TfrmLog::exibir(); };
+    // as abas da página "Novo email"
+    d->abas = new AbasNovoEmail(frmMain, &d->exclusao->controlador, &d->dialogoConta);
+    d->passos.abas = d->abas;
 }
 
 Partida::~Partida() {
     // primeiro a caixa de saída: as linhas de envio terminam o arquivo em mãos e ainda
-    // registram no log, com o banco e os ganchos no lugar
-    CLConta::atualizarCaixaSaida = nullptr;
+    // registram no log, com o banco e as ligações no lugar
     if (d->frmCaixaSaida) {
-        frmMain->limpador->statusCaixaSaida = nullptr;
-        frmMain->limpador->pararTimer60 = nullptr;
+        d->passos.caixa = nullptr;
+        d->ligacaoCaixa.reset();
         frmCaixaSaida = nullptr;
         d->frmCaixaSaida.reset();
     }
@@ -195,9 +132,12 @@ Partida::~Partida() {
     TfrmLog::liberar();
     frmMain->frmSplash = nullptr;
     d->splash.reset();
+    d->passos.abas = nullptr;
+    d->abas = nullptr;
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();
+    d->passos.configuracoesExclusao = nullptr;
     d->registroCaixa.reset();
     d->exclusao.reset();
     d->dtmBanco.reset();
@@ -205,6 +145,10 @@ Partida::~Partida() {
 
 void Partida::mostrar() {
     frmMain->show();
+}
+
+TfrmLista* Partida::formDestinatarios() const {
+    return d->abas ? d->abas->formDestinatarios() : nullptr;
 }
 
 int executarVexilo(int argc, char** argv) {
