@@ -288,7 +288,7 @@ TEST_F(PartidaTest, navegacaoDaArvore) {
             EXPECT_EQ(m->pgControlEmail->currentIndex(), c.aba) << c.item;
         }
         if (c.pedido) {
-            EXPECT_TRUE(chamados.contains(QString::fromLatin1(c.pedido))) << c.item;
+            EXPECT_EQ(chamados.count(QString::fromLatin1(c.pedido)), 1) << c.item;
         } else {
             EXPECT_TRUE(chamados.isEmpty()) << c.item;
         }
@@ -455,6 +455,14 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     EXPECT_TRUE(para->text().contains(QStringLiteral("ana@exemplo.com.br")))
         << para->text().toStdString();
 
+    // Clicar no "Para:" leva à lista, e a árvore acompanha.
+    clicarNaArvore(p.frmMain, QStringLiteral("Editor de mensagem"));
+    EXPECT_EQ(marcadoNaArvore(p.frmMain), QStringLiteral("Editor de mensagem"));
+    QTest::mouseClick(para, Qt::LeftButton);
+    EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
+    EXPECT_EQ(marcadoNaArvore(p.frmMain), QStringLiteral("Lista de E-mails"));
+    p.frmMain->mostrarAba(TfrmMain::abaMensagem);
+
     gNotif.respostas = {mrNao};
     EXPECT_FALSE(p.frmMain->close());
     EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
@@ -493,6 +501,7 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         gNotif.fades.clear();
         clicarNaArvore(m, QString::fromUtf8(c.item));
         EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
     }
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
 
@@ -515,6 +524,68 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     gNotif.fades.clear();
     clicarNaArvore(m, QStringLiteral("Log de envio"));
     EXPECT_TRUE(gNotif.fades.isEmpty());
+}
+
+// A árvore acompanha a página mostrada, venha a troca de onde vier: o botão "Configurar
+// contas" da caixa de saída, o painel "Menu", a página inicial.
+TEST_F(PartidaTest, arvoreAcompanhaAPaginaMostrada) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    TfrmMain* m = p.frmMain;
+    EXPECT_EQ(m->PageControl->currentIndex(), int(TfrmMain::pgInicio));
+    EXPECT_EQ(marcadoNaArvore(m), QString()); // página inicial: nenhum item
+
+    clicarNaArvore(m, QStringLiteral("Listas de exclusão"));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Listas de exclusão"));
+
+    // "Configurar contas" na caixa de saída
+    p.frmCaixaSaida->exibir();
+    QTest::mouseClick(p.frmCaixaSaida->btnConfigurarContas, Qt::LeftButton);
+    EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaContas));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
+
+    // "Suporte" no painel "Menu"
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    QTest::mouseClick(m->frmMenuPrincipal->btnSuporte, Qt::LeftButton);
+    EXPECT_EQ(m->PageControl->currentIndex(), int(TfrmMain::pgAjuda));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Suporte"));
+
+    // Os atalhos da página inicial e a própria página inicial
+    m->mostrarPagina(TfrmMain::pgInicio);
+    EXPECT_EQ(marcadoNaArvore(m), QString());
+    m->executarRota(Navegacao::Rota::ListaEmails);
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Lista de E-mails"));
+
+    // "Caixa de saída" abre a outra janela: a árvore fica no item da página.
+    clicarNaArvore(m, QStringLiteral("Caixa de saída"));
+    EXPECT_TRUE(p.frmCaixaSaida->isVisible());
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Lista de E-mails"));
+}
+
+// Clicar em "Listas de exclusão" prepara a aba uma vez: a dica da aba abre uma vez só.
+TEST_F(PartidaTest, dicaDaExclusaoAbreUmaVezPorClique) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    auto dicas = [&] {
+        int n = 0;
+        for (const auto& msg : gNotif.mensagens)
+            n += msg.tipo == msgTipoDica && msg.idDica == QStringLiteral("230425");
+        return n;
+    };
+    EXPECT_EQ(dicas(), 0);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão")); // a aba muda
+    EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaExclusao));
+    EXPECT_EQ(dicas(), 1);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão")); // já estava nela
+    EXPECT_EQ(dicas(), 2);
+    // de outra página, com a aba já escolhida
+    p.frmMain->mostrarPagina(TfrmMain::pgAjuda);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão"));
+    EXPECT_EQ(dicas(), 3);
 }
 
 // Gravar, desativar ou excluir uma conta chega à caixa de saída (pelo aviso das contas,

@@ -109,6 +109,8 @@ TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWi
     for (int i = 2; i < pgAjuda; ++i) // páginas reservadas às ferramentas que chegam depois
         PageControl->addWidget(new QWidget(PageControl));
     PageControl->addWidget(criarPaginaAjuda());
+    connect(PageControl, &QStackedWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
+    connect(pgControlEmail, &QTabWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
     hl->addWidget(PageControl, 1);
     raiz->addWidget(corpo, 1);
     setCentralWidget(central);
@@ -361,6 +363,9 @@ void TfrmMain::treeMainClick() {
     if (!it)
         return;
     executarRota(Navegacao::rotaDoItem(it->text(0)));
+    // Itens que abrem outra janela (ou nada, como os grupos) não ficam marcados: a
+    // árvore volta ao item da página que continua à vista.
+    sincronizarArvore();
 }
 
 void TfrmMain::executarRota(Navegacao::Rota rota) {
@@ -391,8 +396,9 @@ void TfrmMain::executarRota(Navegacao::Rota rota) {
         break;
     case Rota::ListasExclusao:
         mostrarPagina(pgNovoEmail);
-        mostrarAba(abaExclusao);
-        pgControlEmailChange();
+        // A troca de aba já roda pgControlEmailChange; de novo, abriria a dica duas vezes.
+        if (!mostrarAba(abaExclusao))
+            pgControlEmailChange();
         break;
     case Rota::LogEnvio:
         cmdLog.acionar();
@@ -419,11 +425,12 @@ void TfrmMain::mostrarPagina(int pagina) {
     PageControl->setCurrentIndex(pagina);
 }
 
-void TfrmMain::mostrarAba(int aba) {
+bool TfrmMain::mostrarAba(int aba) {
     mostrarPagina(pgNovoEmail);
     if (pgControlEmail->currentIndex() == aba)
-        return;
+        return false;
     pgControlEmail->setCurrentIndex(aba); // dispara pgControlEmailChange
+    return true;
 }
 
 void TfrmMain::pgControlEmailChange() {
@@ -493,6 +500,53 @@ void TfrmMain::logInc() {
 void TfrmMain::logZerar() {
     gLogQtd = 0;
     frmMenuPrincipal->mostrarQtdLog(0);
+}
+
+std::pair<int, int> TfrmMain::paginaDaRota(Navegacao::Rota rota) const {
+    using Navegacao::Rota;
+    switch (rota) {
+    case Rota::EditorMensagem:
+    case Rota::BaseImagens:
+        return {pgNovoEmail, abaMensagem};
+    case Rota::ListaEmails:
+        return {pgNovoEmail, abaDestinatarios};
+    case Rota::ContasEnvio:
+        return {pgNovoEmail, abaContas};
+    case Rota::ListasExclusao:
+        return {pgNovoEmail, abaExclusao};
+    case Rota::Suporte:
+        return {pgAjuda, -1};
+    default:
+        return {-1, -1};
+    }
+}
+
+std::pair<int, int> TfrmMain::paginaAtual() const {
+    const int pagina = PageControl->currentIndex();
+    return {pagina, pagina == pgNovoEmail ? pgControlEmail->currentIndex() : -1};
+}
+
+void TfrmMain::sincronizarArvore() {
+    const std::pair<int, int> atual = paginaAtual();
+    QTreeWidgetItem* marcado = treeMain->currentItem();
+    // "Base de imagens" e "Editor de mensagem" levam à mesma aba: fica o que foi clicado.
+    if (marcado && paginaDaRota(Navegacao::rotaDoItem(marcado->text(0))) == atual)
+        return;
+    for (int g = 0; g < treeMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* grupo = treeMain->topLevelItem(g);
+        for (int i = 0; i < grupo->childCount(); ++i) {
+            QTreeWidgetItem* item = grupo->child(i);
+            const Navegacao::Rota rota = Navegacao::rotaDoItem(item->text(0));
+            // o primeiro item de cada página é o dela ("Editor de mensagem" antes de
+            // "Base de imagens")
+            if (rota != Navegacao::Rota::BaseImagens && paginaDaRota(rota) == atual) {
+                treeMain->setCurrentItem(item);
+                return;
+            }
+        }
+    }
+    treeMain->setCurrentItem(nullptr);
+    treeMain->clearSelection();
 }
 
 QTreeWidgetItem* TfrmMain::noArvore(int indice) const {

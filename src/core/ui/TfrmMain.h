@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <utility>
 
 class AbridorEnderecos;
 class LimpadorMemoria;
@@ -80,7 +81,8 @@ public:
     void treeMainClick();
     void executarRota(Navegacao::Rota rota);
     void mostrarPagina(int pagina);
-    void mostrarAba(int aba);
+    // true quando a aba mudou (e a troca já rodou pgControlEmailChange).
+    bool mostrarAba(int aba);
     void pgControlEmailChange();
     void showPastaDados();
     void showListaEmails();
@@ -89,6 +91,9 @@ public:
     void logZerar();
     // Item da árvore pela posição, contando grupos e itens de cima para baixo.
     QTreeWidgetItem* noArvore(int indice) const;
+    // A árvore acompanha a página à vista, venha a troca de onde vier: o item marcado é
+    // o da página (o clicado, se ele leva a ela); nenhum na página inicial.
+    void sincronizarArvore();
 
     // O pedido de fechar: pergunta sobre a lista não salva.
     bool FormCloseQuery();
@@ -115,6 +120,9 @@ private:
     QWidget* criarPaginaNovoEmail();
     QWidget* criarPaginaAjuda();
     void ajustarLarguraAbas();
+    // Página e aba a que a rota leva (pagina -1: nenhuma, ela abre outra janela).
+    std::pair<int, int> paginaDaRota(Navegacao::Rota rota) const;
+    std::pair<int, int> paginaAtual() const;
     PassosJanelaPrincipal* gPassos;
     AbridorEnderecos* gAbridor;
     bool gMostrou = false;

@@ -410,12 +410,21 @@ QWidget* TfrmLista::criarBarras() {
         h->addWidget(l, 1);
         return std::make_tuple(f, h, l);
     };
-    auto [exc, hExc, lExc] = barra(QStringLiteral("pnlExclusao"),
-                                   QStringLiteral("Há registros condenados (em rosa). Confirme "
-                                                  "para excluí-los da lista ou cancele para "
-                                                  "mantê-los."),
-                                   QStyle::SP_MessageBoxWarning);
+    // Os marcados continuam pintados com a cor de seleção (azul) depois de condenados;
+    // só as linhas condenadas sem marca ficam rosa.
+    auto [exc, hExc, lExc] =
+        barra(QStringLiteral("pnlExclusao"),
+              QStringLiteral("Há registros condenados à exclusão (em azul os marcados, em rosa "
+                             "os demais). Confirme para excluí-los da lista ou cancele para "
+                             "mantê-los."),
+              QStyle::SP_MessageBoxWarning);
     pnlExclusao = exc;
+    lblExclusao = lExc;
+    lblExclusao->setObjectName(QStringLiteral("lblExclusao"));
+    // Com os dois botões ao lado, o texto não cabe numa linha em janelas estreitas: quebra.
+    lblExclusao->setWordWrap(true);
+    lblExclusao->setToolTip(lblExclusao->text());
+    lblExclusao->setMinimumWidth(160);
     btnCancelarExclusao = new QPushButton(QStringLiteral("Cancelar exclusão"), exc);
     btnCancelarExclusao->setObjectName(QStringLiteral("btnCancelarExclusao"));
     btnConfirmarExclusao = new QPushButton(QStringLiteral("Confirmar exclusão (SHIFT + DEL)"), exc);

@@ -156,7 +156,8 @@ public:
     QPushButton* btnZerarStatus = nullptr;
     QMenu* menuColuna = nullptr;
     QMenu* menuCopiar = nullptr;
-    QAction* actColar = nullptr; // "Colar (CTRL + V)"
+    QAction* actColar = nullptr;   // "Colar (CTRL + V)"
+    QLabel* lblExclusao = nullptr; // texto da barra de exclusão pendente
     QTimer* tmrBarraMarcados = nullptr;
 
 protected:

@@ -200,6 +200,53 @@ TEST_F(TfrmListaTeste, CancelarExclusaoVoltaADisponivel) {
     EXPECT_EQ(gJanela->lblMarcados->text(), "Marcados: 0");
 }
 
+// A barra da exclusão pendente diz as duas cores das linhas condenadas (os marcados
+// continuam azuis) e o texto cabe inteiro mesmo numa janela estreita.
+TEST_F(TfrmListaTeste, BarraDeExclusaoDizACorCertaECabe) {
+    cincoLinhas();
+    lista().selecionarLinha(1, true);
+    lista().selecionarLinha(2, true);
+    QApplication::processEvents();
+    QTest::keyClick(grade(), Qt::Key_Delete);
+    ASSERT_TRUE(gJanela->pnlExclusao->isVisible());
+    EXPECT_EQ(coluna(1), (QStringList{"6", "6", "2", "", ""}));
+    // os condenados marcados são pintados com a cor de seleção, como a barra diz
+    const QColor selecao = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_TRUE(parecida(fundo(1, 3), selecao)) << fundo(1, 3).name().toStdString();
+
+    QLabel* texto = gJanela->pnlExclusao->findChild<QLabel*>("lblExclusao");
+    ASSERT_NE(texto, nullptr);
+    EXPECT_EQ(texto->text(), "Há registros condenados à exclusão (em azul os marcados, em rosa os "
+                             "demais). Confirme para excluí-los da lista ou cancele para "
+                             "mantê-los.");
+    EXPECT_FALSE(texto->text().contains("(em rosa)"));
+    // A mais estreita que a janela aceita: numa linha só, o texto e os botões não cabem.
+    const int estreita = gJanela->minimumSizeHint().width();
+    EXPECT_GT(texto->fontMetrics().horizontalAdvance(texto->text()) +
+                  gJanela->btnCancelarExclusao->sizeHint().width() +
+                  gJanela->btnConfirmarExclusao->sizeHint().width(),
+              estreita);
+    for (int largura : {1150, estreita}) {
+        SCOPED_TRACE(largura);
+        gJanela->resize(largura, 620);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gJanela->width() == largura; }, 2000))
+            << gJanela->width();
+        QApplication::processEvents();
+        // Tudo à vista: numa linha, se couber; senão quebrado, com altura para as linhas.
+        const bool cabeNumaLinha =
+            texto->fontMetrics().horizontalAdvance(texto->text()) <= texto->contentsRect().width();
+        if (largura == estreita) {
+            EXPECT_FALSE(cabeNumaLinha);
+        }
+        EXPECT_TRUE(cabeNumaLinha || (texto->wordWrap() &&
+                                      texto->height() >= texto->heightForWidth(texto->width())));
+        EXPECT_LE(texto->geometry().right(), gJanela->btnCancelarExclusao->geometry().left());
+        EXPECT_TRUE(gJanela->btnConfirmarExclusao->isVisible());
+        EXPECT_LE(gJanela->btnConfirmarExclusao->geometry().right(), gJanela->pnlExclusao->width());
+    }
+    EXPECT_EQ(texto->toolTip(), texto->text());
+}
+
 TEST_F(TfrmListaTeste, BotaoDireitoSoNoCabecalhoAbreOMenuDaColuna) {
     cincoLinhas();
     QTest::mouseClick(gJanela->windowHandle(), Qt::RightButton, {},

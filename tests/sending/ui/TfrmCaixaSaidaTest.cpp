@@ -513,6 +513,10 @@ TEST_F(TfrmCaixaSaidaTeste, resumoNaJanelaPrincipal) {
     QTest::mouseClick(j.btnConfigurarContas, Qt::LeftButton);
     EXPECT_EQ(principal.PageControl->currentIndex(), int(TfrmMain::pgNovoEmail));
     EXPECT_EQ(principal.pgControlEmail->currentIndex(), int(TfrmMain::abaContas));
+    // a árvore da janela principal acompanha a aba mostrada
+    ASSERT_NE(principal.treeMain->currentItem(), nullptr);
+    EXPECT_EQ(principal.treeMain->currentItem()->text(0), "Contas de envio");
+    EXPECT_TRUE(principal.treeMain->currentItem()->isSelected());
 
     // Caixa vazia: legenda normal, cor normal, contagem zero na árvore.
     for (const QString& nome : naCaixa())
