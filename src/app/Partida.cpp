@@ -15,7 +15,9 @@
 #include "database/TdtmBanco.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ModuloExclusao.h"
+#include "sending/ModeloContas.h"
 #include "sending/RegistroCaixaSaidaBanco.h"
+#include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmContas2.h"
 
@@ -117,6 +119,10 @@ Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
     // as abas da página "Novo email"
     d->abas = new AbasNovoEmail(frmMain, &d->exclusao->controlador, &d->dialogoConta);
     d->passos.abas = d->abas;
+    // A grade de contas diz o que a caixa de saída sabe delas (em espera depois de uma
+    // recusa, limite atingido).
+    QObject::connect(frmCaixaSaida->controlador(), &ControladorCaixaSaida::contasMudaram,
+                     d->abas->contas()->modelo(), &ModeloContas::setSituacoesCaixaSaida);
 }
 
 Partida::~Partida() {
