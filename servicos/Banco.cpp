@@ -1,5 +1,7 @@
 #include "Banco.h"
 
+#include <chrono>
+
 Comando::Comando(sqlite3* db, std::string_view sql) : gDb(db) {
     if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &gStmt, nullptr) != SQLITE_OK)
         throw ErroBanco(std::string("preparo: ") + sqlite3_errmsg(db));
@@ -81,6 +83,9 @@ Conexao::Conexao(const std::string& caminho, const std::string& sincronia) {
     // e quem lê não para quem grava.
     executar("PRAGMA journal_mode=WAL");
     executar(sincronia == "NORMAL" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+    // O checkpoint automático rodaria dentro de um COMMIT e seguraria as respostas que
+    // esperam aquele lote; quem faz o checkpoint é uma linha própria (BancoGeral).
+    executar("PRAGMA wal_autocheckpoint=0");
     executar("PRAGMA foreign_keys=ON");
 }
 
@@ -160,4 +165,29 @@ CREATE TABLE IF NOT EXISTS imagens (
   bytes INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS imagens_dono ON imagens(iduser, idhd);
 )SQL");
+}
+
+BancoGeral::BancoGeral(const std::string& caminho, const std::string& sincronia)
+    : gConexao(caminho, sincronia), gCheckpoint(caminho, sincronia) {
+    gLinha = std::thread([this] {
+        std::unique_lock<std::mutex> trava(gTravaParar);
+        while (!gAcordar.wait_for(trava, std::chrono::seconds(1), [this] { return gParar; })) {
+            trava.unlock();
+            sqlite3_wal_checkpoint_v2(gCheckpoint.bruto(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+            trava.lock();
+        }
+    });
+}
+
+BancoGeral::~BancoGeral() {
+    {
+        std::lock_guard<std::mutex> trava(gTravaParar);
+        gParar = true;
+    }
+    gAcordar.notify_all();
+    if (gLinha.joinable())
+        gLinha.join();
+    sqlite3_wal_checkpoint_v2(gCheckpoint.bruto(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                              nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // SQLite fininho: uma conexão, comandos preparados com valores sempre ligados por
 // posição. Erros viram ErroBanco; quem atende um pedido responde 503 com ele.
@@ -80,10 +82,13 @@ private:
 void criarEsquema(Conexao& c);
 
 // A conexão de uso geral, uma linha por vez (os eventos do rastreamento têm a sua).
+//
+// Uma linha à parte faz o checkpoint do WAL a cada segundo, sem travar quem grava
+// (PASSIVE), para o arquivo de WAL não crescer sem fim.
 class BancoGeral {
 public:
-    BancoGeral(const std::string& caminho, const std::string& sincronia)
-        : gConexao(caminho, sincronia) {}
+    BancoGeral(const std::string& caminho, const std::string& sincronia);
+    ~BancoGeral();
     struct Acesso {
         std::unique_lock<std::mutex> trava;
         Conexao& c;
@@ -94,4 +99,9 @@ public:
 private:
     std::mutex gTrava;
     Conexao gConexao;
+    Conexao gCheckpoint;
+    std::mutex gTravaParar;
+    std::condition_variable gAcordar;
+    bool gParar = false;
+    std::thread gLinha;
 };

@@ -11,13 +11,13 @@
 struct Configuracao {
     std::string endereco = "127.0.0.1";
     int porta = 8080;
-    std::string dados;             // pasta dos dados; vazio = "dados" ao lado do programa
-    std::string enderecoPublico;   // como a internet chega aqui; vazio = http://endereco:porta
-    std::set<std::string> proxies; // só deles vale o X-Forwarded-For
-    int linhas = 64;               // conexões atendidas ao mesmo tempo
-    std::string geoip;             // arquivo .mmdb (libmaxminddb); vazio = sem cidade/país
-    std::string fusoHorario;       // vazio = o do sistema
-    std::string sincronia = "FULL";
+    std::string dados;                // pasta dos dados; vazio = "dados" ao lado do programa
+    std::string enderecoPublico;      // como a internet chega aqui; vazio = http://endereco:porta
+    std::set<std::string> proxies;    // só deles vale o X-Forwarded-For
+    int linhas = 64;                  // conexões atendidas ao mesmo tempo
+    std::string geoip;                // arquivo .mmdb (libmaxminddb); vazio = sem cidade/país
+    std::string fusoHorario;          // vazio = o do sistema
+    std::string sincronia = "NORMAL"; // FULL: resiste também à queda de energia
 
     // Limites de cada pedido
     int64_t limiteCorpoKb = 64;

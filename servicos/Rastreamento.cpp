@@ -108,14 +108,17 @@ void GravadorEventos::parar() {
 }
 
 bool GravadorEventos::gravar(const Evento& e) {
-    Pendente p{&e};
-    std::unique_lock<std::mutex> trava(gTrava);
-    if (gParar)
-        return false;
-    gFila.push_back(&p);
+    auto p = std::make_shared<Pendente>();
+    p->evento = &e;
+    {
+        std::lock_guard<std::mutex> trava(gTrava);
+        if (gParar)
+            return false;
+        gFila.push_back(p);
+    }
     gTemTrabalho.notify_one();
-    gFeito.wait(trava, [&] { return p.pronto; });
-    return p.ok;
+    p->feito.acquire();
+    return p->ok;
 }
 
 void GravadorEventos::laco() {
@@ -124,7 +127,7 @@ void GravadorEventos::laco() {
         "idparam, name, cidade, uf, pais, hora, minuto, segundo, navegador, dispositivo, so, "
         "user_agent, epoca) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
         "?15, ?16, ?17, ?18, ?19, ?20, ?21)");
-    std::vector<Pendente*> lote;
+    std::vector<std::shared_ptr<Pendente>> lote;
     for (;;) {
         {
             std::unique_lock<std::mutex> trava(gTrava);
@@ -140,7 +143,7 @@ void GravadorEventos::laco() {
         bool ok = true;
         try {
             Conexao::Transacao t(gConexao);
-            for (Pendente* p : lote) {
+            for (const auto& p : lote) {
                 const Evento& e = *p->evento;
                 inserir.reiniciar();
                 inserir.ligar(1, e.idUser)
@@ -170,14 +173,10 @@ void GravadorEventos::laco() {
         } catch (const ErroBanco&) {
             ok = false;
         }
-        {
-            std::lock_guard<std::mutex> trava(gTrava);
-            for (Pendente* p : lote) {
-                p->ok = ok;
-                p->pronto = true;
-            }
+        for (const auto& p : lote) {
+            p->ok = ok;
+            p->feito.release();
         }
-        gFeito.notify_all();
         lote.clear();
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <semaphore>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -52,17 +53,21 @@ public:
     void parar();
 
 private:
+    // Cada pedido espera no seu próprio semáforo: acordar todos a cada lote custava mais
+    // que gravar.
     struct Pendente {
         const Evento* evento;
-        bool pronto = false;
         bool ok = false;
+        std::binary_semaphore feito{0};
     };
     void laco();
 
     Conexao gConexao;
     std::mutex gTrava;
-    std::condition_variable gTemTrabalho, gFeito;
-    std::deque<Pendente*> gFila;
+    std::condition_variable gTemTrabalho;
+    // O gravador segura a sua referência até depois de soltar o semáforo: quem esperava
+    // pode sair (e destruir a sua) sem puxar o chão de quem ainda avisa.
+    std::deque<std::shared_ptr<Pendente>> gFila;
     bool gParar = false;
     std::thread gLinha;
 };

@@ -219,7 +219,13 @@ Instante instanteDe(int64_t epoca) {
 }
 
 Instante agora() {
-    return instanteDe(int64_t(std::time(nullptr)));
+    // O localtime_r passa por uma trava global da glibc: cada linha calcula uma vez por
+    // segundo e reaproveita.
+    thread_local Instante ultimo{-1, {}, {}, 0, 0, 0};
+    const int64_t epoca = int64_t(std::time(nullptr));
+    if (epoca != ultimo.epoca)
+        ultimo = instanteDe(epoca);
+    return ultimo;
 }
 
 std::string isoUtcAgora() {

@@ -191,8 +191,8 @@ TEST_F(Validacao, zipHostilParaNoLimite) {
         std::string zip;
         const char* trecho;
     };
-    // 64 MB de zeros viram poucas dezenas de kB comprimidos; o limite do teste é 1 MB.
-    const std::string zeros(64u << 20, '0');
+    // 16 MB de zeros viram poucos kB comprimidos; o limite do teste é 1 MB.
+    const std::string zeros(16u << 20, '0');
     const Caso casos[] = {
         {"bomba", criarZip({{"bomba.txt", zeros}}), "limite"},
         {"arquivos demais",

@@ -21,7 +21,7 @@ inline std::string criarZip(const std::vector<std::pair<std::string, std::string
     for (const auto& [nome, conteudo] : arquivos) {
         zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
         const zip_int64_t i = zip_file_add(z, nome.c_str(), s, ZIP_FL_OVERWRITE);
-        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
     }
     zip_close(z);
     std::string r;
