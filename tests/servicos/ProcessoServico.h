@@ -27,6 +27,7 @@
 #include <regex>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -77,6 +78,8 @@ public:
         if (gPid < 0)
             return false;
         if (gPid == 0) {
+            // Se o teste morrer no meio (falha grave), o filho não fica órfão rodando.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(cano[1], STDOUT_FILENO);
             dup2(cano[1], STDERR_FILENO);
             std::vector<char*> argv;
