@@ -9,11 +9,12 @@
 //
 // Uso: bench_editor [repeticoes]
 
+#include "app/Partida.h"
 #include "compose/ui/EditorDocumento.h"
 #include "compose/ui/PaginaMensagem.h"
 #include "compose/ui/TfrHTMLEditor.h"
 #include "core/Pasta.h"
-#include "core/ui/Aplicacao.h"
+#include "core/ui/Aparencia.h"
 #include "core/ui/TfrmMain.h"
 #include "core/ui/VexiloApplication.h"
 

@@ -114,7 +114,10 @@ TEST_F(CaixaSaidaFalhas, grupoMaiorQueQualquerContaNaoTrancaOsDeTras) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 3; }, 60000));
     EXPECT_EQ(assuntos(s), naOrdemDaPasta({QStringLiteral("Um"), QStringLiteral("Tres"),
                                            QStringLiteral("Quatro")}));
-    EXPECT_EQ(naCaixa(), QStringList{QFileInfo(arquivoGrande).fileName()});
+    // O servidor já tem a mensagem antes de a linha de envio apagar o arquivo dela.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return naCaixa() == QStringList{QFileInfo(arquivoGrande).fileName()}; }, 5000))
+        << naCaixa().join(QLatin1Char(' ')).toStdString();
     // O usuário fica sabendo uma vez, com o porquê, mesmo com o distribuidor passando por
     // ele a cada volta.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gErros.isEmpty(); }, 5000));

@@ -102,7 +102,6 @@ protected:
         gRelogio.definir(dh(10, 10, 25));
     }
     void TearDown() override {
-        CLConta::atualizarCaixaSaida = nullptr;
         gCaixa.reset();
         gServidores.clear();
         Campanha::instancia().definir(gCampanhaAntes);
@@ -146,12 +145,9 @@ protected:
         QObject::connect(c, &ControladorCaixaSaida::errosAdicionados, c,
                          [this](const QStringList& l, qint64) { gErros << l; });
         // As gravações de conta chegam aos contadores (na aplicação, quem liga é a
-        // partida do programa).
-        CLConta::atualizarCaixaSaida = [c = QPointer<ControladorCaixaSaida>(c)] {
-            if (c)
-                QMetaObject::invokeMethod(c, &ControladorCaixaSaida::contasAlteradas,
-                                          Qt::QueuedConnection);
-        };
+        // partida do programa); a ligação cai junto com o controlador.
+        QObject::connect(&ArquivoContas::aviso(), &AvisoContas::contasMudaram, c,
+                         &ControladorCaixaSaida::contasAlteradas, Qt::QueuedConnection);
         return *c;
     }
     ControladorCaixaSaida& iniciar(const PeriodosCaixaSaida& p = periodosRapidos()) {
