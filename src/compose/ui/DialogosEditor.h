@@ -21,6 +21,13 @@ public:
     virtual std::optional<QString> enderecoLink(QWidget* pai, const QString& atual) = 0;
     virtual std::optional<QString> enderecoImagem(QWidget* pai) = 0;
     virtual QStringList arquivosParaAnexar(QWidget* pai) = 0;
+    // As propriedades da página sobre a marca "<body ...>" atual; devolve a marca nova.
+    // Enquanto o diálogo das propriedades não existe, nada abre (nullopt).
+    virtual std::optional<QString> propriedadesPagina(QWidget* pai, const QString& tagCorpo) {
+        Q_UNUSED(pai);
+        Q_UNUSED(tagCorpo);
+        return std::nullopt;
+    }
 };
 
 // Os diálogos do Qt e as caixas de entrada do programa.

@@ -4,6 +4,7 @@
 #include "EditorDocumento.h"
 #include "RealceHtml.h"
 #include "compose/BuscaFonte.h"
+#include "compose/TagCorpo.h"
 #include "core/ArquivoTexto.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
@@ -949,8 +950,18 @@ void TfrHTMLEditor::inserirLink() {
 }
 
 void TfrHTMLEditor::pageProperties2() {
-    msgInformacao(QStringLiteral("As propriedades da página chegam numa próxima versão do "
-                                 "Vexilo."));
+    // A marca do corpo vai ao diálogo; a nova entra no lugar da antiga, nas duas visões.
+    if (!acertarVisual())
+        return;
+    const QString antiga = TagCorpo::extrair(getFullSourceCode());
+    const auto nova = gDialogos->propriedadesPagina(this, antiga);
+    if (!nova)
+        return;
+    const QString fonte = TagCorpo::trocar(getFullSourceCode(), antiga, *nova);
+    if (!setSourceCode(fonte))
+        return;
+    definirCodigoInterno(fonte);
+    gFonteSincronizada = true;
 }
 
 void TfrHTMLEditor::CarregarImagemCpu() {

@@ -22,6 +22,9 @@ public:
     std::optional<QColor> cor;
     QString abrir, salvar, imagem;
     std::optional<QString> link, enderecoImg;
+    // nullopt: faz como o diálogo ausente (não abre nada)
+    std::optional<QString> propriedades;
+    QStringList tagsRecebidas;
     QStringList anexar;
     QStringList perguntas;
 
@@ -38,6 +41,10 @@ public:
     }
     std::optional<QString> enderecoImagem(QWidget*) override { return enderecoImg; }
     QStringList arquivosParaAnexar(QWidget*) override { return anexar; }
+    std::optional<QString> propriedadesPagina(QWidget*, const QString& tag) override {
+        tagsRecebidas << tag;
+        return propriedades;
+    }
 };
 
 class AbridorAnotador : public AbridorArquivos {

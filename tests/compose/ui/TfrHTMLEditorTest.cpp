@@ -440,12 +440,35 @@ TEST_F(TfrHTMLEditorTest, novoSalvarEAbrir) {
     EXPECT_TRUE(codigo().contains(QStringLiteral("<p>Aberta do disco</p>")));
 }
 
-TEST_F(TfrHTMLEditorTest, propriedadesDaPaginaAvisaQueChegaDepois) {
+TEST_F(TfrHTMLEditorTest, propriedadesDaPaginaTrocamAMarcaDoCorpo) {
     mostrar();
+    const QString doc =
+        QStringLiteral("<html><head><title>t</title></head><BODY bgcolor=\"#ffffff\" link=\"blue\">"
+                       "<p>Oferta</p></body></html>");
+    ASSERT_TRUE(ed->setSourceCode(doc));
+
+    // Cancelado (ou o diálogo que ainda não existe): nada muda e nada é dito.
     ed->SpeedButton5->click();
-    ASSERT_EQ(gNotif.mensagens.size(), 1);
-    EXPECT_EQ(gNotif.mensagens.first().texto,
-              QStringLiteral("As propriedades da página chegam numa próxima versão do Vexilo."));
+    ASSERT_EQ(gDialogos.tagsRecebidas.size(), 1);
+    EXPECT_EQ(gDialogos.tagsRecebidas.first(),
+              QStringLiteral("<body bgcolor=\"#ffffff\" link=\"blue\">"));
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    EXPECT_EQ(js(QStringLiteral("document.body.getAttribute('bgcolor')")).toString(),
+              QStringLiteral("#ffffff"));
+
+    gDialogos.propriedades = QStringLiteral("<body bgcolor=\"#000D3C\" link=\"#ffcc00\">");
+    ed->SpeedButton5->click();
+    EXPECT_EQ(js(QStringLiteral("document.body.getAttribute('bgcolor')")).toString(),
+              QStringLiteral("#000D3C"));
+    EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(),
+              QStringLiteral("<p>Oferta</p>"));
+    // O código-fonte recebe o mesmo documento, sem esperar a troca de aba.
+    EXPECT_TRUE(codigo().contains(QStringLiteral("<body bgcolor=\"#000D3C\" link=\"#ffcc00\"><p>")))
+        << codigo().toStdString();
+    clicarAba(TfrHTMLEditor::abaCodigo);
+    EXPECT_TRUE(codigo().contains(QStringLiteral("<body bgcolor=\"#000D3C\" link=\"#ffcc00\"><p>")))
+        << codigo().toStdString();
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
 }
 
 } // namespace
