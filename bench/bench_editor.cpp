@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
@@ -281,17 +282,23 @@ int filho(const QString& modo, int argc, char** argv) {
     return app.exec();
 }
 
+// Sem QApplication ainda (a medição da partida vem antes): o caminho vem de argv[0].
+QString gPrograma;
+
 double medirPartida(const QString& modo) {
     QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setProgram(gPrograma);
     p.setArguments({QStringLiteral("--filho"), modo});
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
     p.start();
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(50);
-        if (p.canReadLine()) {
+    // O filho sai logo depois de avisar: a linha pode chegar junto com o fim do processo.
+    while (true) {
+        const bool rodando = p.state() != QProcess::NotRunning;
+        if (rodando)
+            p.waitForReadyRead(20);
+        while (p.canReadLine()) {
             const QByteArray linha = p.readLine();
             if (linha.startsWith("JANELA")) {
                 const double ms = t.nsecsElapsed() / 1e6;
@@ -301,6 +308,8 @@ double medirPartida(const QString& modo) {
                 return ms;
             }
         }
+        if (!rodando)
+            break;
     }
     return -1;
 }
@@ -312,6 +321,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && QByteArray(argv[1]) == "--filho")
         return filho(QString::fromLatin1(argv[2]), argc, argv);
     const int repeticoes = argc >= 2 ? qMax(1, atoi(argv[1])) : 5;
+    gPrograma = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
 
     QList<double> vazia, vexilo;
     for (int i = 0; i <= repeticoes; ++i) {

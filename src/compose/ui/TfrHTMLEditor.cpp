@@ -38,11 +38,13 @@
 namespace {
 
 // O documento em branco da partida e o do botão "Novo".
-const QString gDocumentoInicial =
-    QStringLiteral("<HTML><HEAD><basefont face=\"arial, verdana\"></HEAD><BODY></BODY></HTML>");
+// Os motores de hoje (e os leitores de e-mail) ignoram <basefont>: sem a folha de estilo o
+// texto sairia na fonte serifada padrão, no editor e na caixa de entrada de quem recebe.
+// O documento da partida leva a mesma folha do "Novo".
 const QString gDocumentoNovo =
     QStringLiteral("<HTML><HEAD><STYLE>body {font-family: Arial}</STYLE> <basefont face=\"arial, "
                    "verdana\"></HEAD><BODY></BODY></HTML>");
+const QString gDocumentoInicial = gDocumentoNovo;
 
 // Desenhos pequenos dos botões de parágrafo (linhas, listas, recuos).
 enum class Desenho {

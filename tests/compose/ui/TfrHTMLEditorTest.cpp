@@ -416,6 +416,9 @@ TEST_F(TfrHTMLEditorTest, imagemPorEnderecoEDoComputador) {
 
 TEST_F(TfrHTMLEditorTest, novoSalvarEAbrir) {
     mostrar();
+    // O documento da partida já escreve em Arial (o <basefont> sozinho não vale mais).
+    EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.body).fontFamily")).toString(),
+              QStringLiteral("Arial"));
     ed->btnNew->click();
     EXPECT_EQ(js(QStringLiteral("document.head.innerHTML")).toString(),
               QStringLiteral("<style>body {font-family: Arial}</style> <basefont face=\"arial, "
