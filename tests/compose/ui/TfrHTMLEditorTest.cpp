@@ -237,13 +237,14 @@ TEST_F(TfrHTMLEditorTest, formatoMostraEEscondeAbasEABarra) {
 
 TEST_F(TfrHTMLEditorTest, barraSegueOCursor) {
     mostrar();
+    // Só as atualizações pedidas aqui: uma do relógio, pedida antes de o cursor mudar,
+    // seguraria a pedida depois e traria o estado antigo.
+    ed->tmProperty.stop();
     ASSERT_TRUE(ed->setSourceCode(
         QStringLiteral("<html><body><p><b>forte</b> normal</p><h2>titulo</h2>"
                        "<p style=\"text-align: center\">meio</p><ol><li>item</li></ol>"
                        "<p><font face=\"Verdana\" size=\"5\">grande</font></p></body></html>")));
     auto atualizar = [&] {
-        const qint64 antes = ed->custoUltimaAtualizacaoUs();
-        Q_UNUSED(antes);
         ed->updateDisplay();
         // a resposta chega pela fila; uma conversa qualquer depois dela garante que chegou
         ed->documento()->executar(QStringLiteral("1"));
@@ -361,7 +362,14 @@ TEST_F(TfrHTMLEditorTest, coresFonteTamanhoELinkPelosDialogos) {
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(),
               QStringLiteral("<p>um <font face=\"Verdana\" size=\"6\">alvo</font> dois</p>"));
 
+    // O botão do link segue a seleção pela atualização da barra (a de cada segundo pode
+    // ter passado quando não havia seleção nenhuma): espera ele voltar a valer.
+    auto linkHabilitado = [this] {
+        ed->updateDisplay();
+        return QTest::qWaitFor([this] { return ed->btnLink->isEnabled(); }, 5000);
+    };
     ASSERT_TRUE(selecionar(QStringLiteral("dois")));
+    ASSERT_TRUE(linkHabilitado());
     gDialogos.link = QStringLiteral("https://loja.exemplo.com.br/?c=[[codigo]]");
     ed->btnLink->click();
     EXPECT_TRUE(js(QStringLiteral("document.body.innerHTML"))
@@ -371,6 +379,7 @@ TEST_F(TfrHTMLEditorTest, coresFonteTamanhoELinkPelosDialogos) {
     // Dentro do link, o diálogo abre com o endereço atual.
     ASSERT_TRUE(cursorEm(QStringLiteral("do")));
     gDialogos.link.reset();
+    ASSERT_TRUE(linkHabilitado());
     ed->btnLink->click();
     EXPECT_EQ(gDialogos.perguntas.last(),
               QStringLiteral("link:https://loja.exemplo.com.br/?c=[[codigo]]"));
