@@ -148,7 +148,7 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
     EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("E-mail"));
     EXPECT_EQ(t->topLevelItem(0)->childCount(), 9);
     EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Extras"));
-    EXPECT_EQ(t->topLevelItem(1)->childCount(), 3);
+    EXPECT_EQ(t->topLevelItem(1)->childCount(), 4); // com "Serviços online"
     EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
     // Os nós ganham as contagens na primeira atualização da caixa de saída (meio segundo
     // depois de criada), não importa quanto a partida demorou.
