@@ -9,6 +9,8 @@ PACOTES=(
   # Qt 6: janelas, D-Bus, editor HTML, gráficos, plugins de plataforma (offscreen, xcb)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-webengine-dev qt6-webengine-dev-tools
   qt6-charts-dev libgl-dev libxkbcommon-dev
+  # diálogos do Qt (abrir arquivo, cores) em português
+  qt6-translations-l10n
   # bibliotecas
   libsqlite3-dev libgmime-3.0-dev libcurl4-openssl-dev libssl-dev libzip-dev libfreexl-dev
   # testes e servidores de teste

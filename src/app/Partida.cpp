@@ -21,7 +21,9 @@
 #include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmContas2.h"
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -164,6 +166,13 @@ int executarVexilo(int argc, char** argv) {
     // fechar a janela principal encerra o programa, mesmo com janelas de aviso escondidas
     app.setQuitOnLastWindowClosed(false);
     aplicarAparencia(app);
+    // Os diálogos do próprio Qt (abrir arquivo, cores, botões padrão) em português. Sem o
+    // pacote das traduções, ficam em inglês e o resto segue igual.
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                        QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&traducaoQt);
     const QStringList argumentos = app.arguments();
     Pasta::inicializar(argumentos);
 

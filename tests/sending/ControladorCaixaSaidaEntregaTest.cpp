@@ -93,7 +93,9 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
 
         // Todas as contas esperando o próximo ciclo: a limpeza de memória é ligada.
         ASSERT_TRUE(QTest::qWaitFor([&] { return gLimpador.tmLimpaMemoria.isActive(); }, 5000));
-        EXPECT_TRUE(gStatus.contains(ControladorCaixaSaida::kStatusAguardando));
+        // O aviso da situação chega pela fila de eventos; a vigia pode vir antes dele.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return gStatus.contains(ControladorCaixaSaida::kStatusAguardando); }, 5000));
         if (antiTravamento) {
             EXPECT_FALSE(c.enviando());
         } else {
