@@ -8,7 +8,9 @@
 #include "lists/LimpezaLista.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
+#include "lists/ui/TfrmQuelvaro.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -17,9 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +57,14 @@ PaginasLimpeza::PaginasLimpeza(TfrmLista* frm, FonteListasExclusao* fonte,
       gPastaDicionario(pastaDicionario) {
     criarPaginas();
     ligarComandos();
+    // A validação online fica no fim do menu "Utilitários".
+    if (gFrm->btnUtilitarios && gFrm->btnUtilitarios->menu()) {
+        QMenu* m = gFrm->btnUtilitarios->menu();
+        m->addSeparator();
+        QAction* a = m->addAction(QStringLiteral("Validação avançada online"));
+        a->setObjectName(QStringLiteral("actValidacaoOnline"));
+        connect(a, &QAction::triggered, this, &PaginasLimpeza::abrirValidacaoOnline);
+    }
 }
 
 // ---------------------------------------------------------------- montagem
@@ -447,4 +459,9 @@ void PaginasLimpeza::excluirDominiosInacessiveis() {
 
 void PaginasLimpeza::contarDominios() {
     LimpezaLista(gFrm->lista()).mostrarContagemDominios();
+}
+
+void PaginasLimpeza::abrirValidacaoOnline() {
+    TfrmQuelvaro janela(gFrm->lista(), gFrm);
+    janela.exec();
 }

@@ -88,6 +88,8 @@ public:
     void eliminarListasExclusao();
     void excluirDominiosInacessiveis();
     void contarDominios();
+    // "Validação avançada online": a janela da validação, modal.
+    void abrirValidacaoOnline();
 
 private:
     QWidget* novaPagina(const QString& nome, const QString& titulo, QWidget*& pagina);
