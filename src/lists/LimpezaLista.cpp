@@ -68,6 +68,40 @@ bool LimpezaLista::ValidateEmail(const QString& emailAddress) {
     return !e.isEmpty() && padrao.match(e).hasMatch();
 }
 
+bool LimpezaLista::emailValidoAparado(std::string_view e) {
+    // ^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$ por partes: a parte
+    // local (sem "@", então o "@" é o primeiro); depois dele só letras, algarismos, "-" e
+    // "."; o primeiro "." não está no começo nem no fim; o último caractere é letra ou
+    // algarismo.
+    auto alnum = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    std::size_t i = 0;
+    const std::size_t n = e.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(e[i]);
+        if (alnum(c) || c == '_' || c == '.' || c == '+' || c == '-')
+            ++i;
+        else
+            break;
+    }
+    if (i == 0 || i >= n || e[i] != '@')
+        return false;
+    const std::size_t dominio = i + 1;
+    std::size_t ponto = std::string_view::npos;
+    for (std::size_t k = dominio; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(e[k]);
+        if (c == '.') {
+            if (ponto == std::string_view::npos)
+                ponto = k;
+        } else if (!alnum(c) && c != '-') {
+            return false;
+        }
+    }
+    return ponto != std::string_view::npos && ponto > dominio && ponto + 1 < n &&
+           alnum(static_cast<unsigned char>(e[n - 1]));
+}
+
 QString LimpezaLista::dominioDe(const QString& email) {
     const qsizetype p = email.indexOf(QLatin1Char('@'));
     return p < 0 ? email : email.mid(p + 1);
@@ -149,12 +183,9 @@ int LimpezaLista::excluirInvalidos(int coluna) {
     int invalidos = 0;
     bool cancelou = false;
     std::string apoio;
-    QString valor;
     gLista.iniciarLote();
     for (int l = 1; l <= n; ++l) {
-        const std::string_view v = aparar(g.bytes(l, coluna), apoio);
-        valor = QString::fromUtf8(v.data(), qsizetype(v.size()));
-        if (!ValidateEmail(valor)) {
+        if (!emailValidoAparado(aparar(g.bytes(l, coluna), apoio))) {
             gLista.marcarLinhaStatus(l, ListaTrabalho::stExcluido);
             gLista.selecionarLinha(l, true);
             ++invalidos;

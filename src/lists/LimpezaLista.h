@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 class ConjuntoExclusao;
 class ListaTrabalho;
@@ -23,6 +24,10 @@ public:
     // Sintaxe de endereço aceita pelas ferramentas: o texto aparado precisa casar por
     // inteiro com o padrão clássico do programa (só ASCII; vazio nunca passa).
     static bool ValidateEmail(const QString& emailAddress);
+    // O mesmo teste sobre o texto já aparado, em UTF-8, sem montar QString nem passar pela
+    // expressão regular: o padrão só aceita ASCII, então basta percorrer os bytes. É o que
+    // a verificação de sintaxe usa linha a linha (um milhão de linhas).
+    static bool emailValidoAparado(std::string_view utf8);
     // O que vem depois do primeiro "@" (o valor todo quando não há "@").
     static QString dominioDe(const QString& email);
 

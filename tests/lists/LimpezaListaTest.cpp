@@ -82,6 +82,23 @@ TEST(ValidateEmail, CasosDoPadrao) {
         EXPECT_EQ(LimpezaLista::ValidateEmail(QString::fromUtf8(c.valor)), c.valido) << c.valor;
 }
 
+// O teste rápido por bytes responde o mesmo que a expressão regular, em textos feitos
+// dos caracteres que importam para o padrão.
+TEST(ValidateEmail, TesteRapidoIgualAoPadrao) {
+    QRandomGenerator rng(17122026);
+    const QString alfabeto = QStringLiteral("aZ09@.-_+ é\t#");
+    for (int k = 0; k < 200000; ++k) {
+        QString s;
+        const int t = int(rng.bounded(12));
+        for (int i = 0; i < t; ++i)
+            s += alfabeto.at(rng.bounded(int(alfabeto.size())));
+        const QByteArray b = s.trimmed().toUtf8();
+        ASSERT_EQ(LimpezaLista::emailValidoAparado({b.constData(), std::size_t(b.size())}),
+                  LimpezaLista::ValidateEmail(s))
+            << s.toStdString();
+    }
+}
+
 TEST_F(LimpezaListaTeste, RepetidosUmSobreviventePorValor) {
     enderecos(
         {"b@x.com", "a@x.com", "a@x.com", "A@X.COM", "a@x.com", "", "", "c@x.com", "a@x.com "});
