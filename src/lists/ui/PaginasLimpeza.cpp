@@ -86,11 +86,14 @@ QListWidget* PaginasLimpeza::listaColunas(QWidget* pai, const QString& nome) {
     l->setObjectName(nome);
     l->setMaximumWidth(420);
     l->setMinimumHeight(140);
+    l->setMaximumHeight(240);
     return l;
 }
 
 // Barra de baixo de cada página: o botão da ação e "Voltar".
 static void rodape(QWidget* pagina, QPushButton* acao, QObject* dono, TfrmLista* frm) {
+    // O que sobra de altura fica embaixo dos controles, não dentro deles.
+    static_cast<QVBoxLayout*>(pagina->layout())->addStretch(1);
     auto* botoes = new QHBoxLayout;
     if (acao)
         botoes->addWidget(acao);
@@ -178,6 +181,7 @@ void PaginasLimpeza::criarPaginas() {
         memTermos = new QPlainTextEdit(QStringLiteral("contato@"), p);
         memTermos->setObjectName(QStringLiteral("memTermos"));
         memTermos->setMaximumWidth(420);
+        memTermos->setMaximumHeight(160);
         lay->addWidget(memTermos, 1);
         chkGratuitos = new QCheckBox(QStringLiteral("Ignorar e-mails dos principais provedores "
                                                     "gratuitos (Gmail. Yahoo, Hotmail etc.)"),
@@ -279,6 +283,7 @@ void PaginasLimpeza::criarPaginas() {
         memPrefixos = new QPlainTextEdit(QStringLiteral("contato\nfaleconosco\nwebmaster"), p);
         memPrefixos->setObjectName(QStringLiteral("memPrefixos"));
         memPrefixos->setMaximumWidth(420);
+        memPrefixos->setMaximumHeight(160);
         lay->addWidget(memPrefixos, 1);
         chkPadrao = new QCheckBox(QStringLiteral("Gerar também o e-mail padrão do domínio "
                                                  "(ex: empresa@empresa.com.br)"),

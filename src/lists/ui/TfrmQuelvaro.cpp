@@ -157,6 +157,8 @@ TfrmQuelvaro::TfrmQuelvaro(ListaTrabalho& lista, QWidget* parent)
     lblAjudaTitulo->setStyleSheet(QStringLiteral("font-weight:bold;"));
     lblAjudaTexto = new QLabel(pnlAjuda);
     lblAjudaTexto->setWordWrap(true);
+    // O texto mais comprido (o do filtro empírico) tem cinco linhas nesta largura.
+    lblAjudaTexto->setMinimumHeight(lblAjudaTexto->fontMetrics().lineSpacing() * 6);
     auto* fecharAjuda = new QPushButton(QStringLiteral("Fechar"), pnlAjuda);
     fecharAjuda->setObjectName(QStringLiteral("btnFecharAjuda"));
     connect(fecharAjuda, &QPushButton::clicked, pnlAjuda, &QWidget::hide);
@@ -210,7 +212,8 @@ ValidacaoOnline::Filtros TfrmQuelvaro::filtros() const {
 void TfrmQuelvaro::calcularResultado() {
     const int invalidos = ValidacaoOnline::totalInvalidos(gContagens, filtros());
     lbTotalInvalidos->setText(numero(invalidos));
-    lbTotalFinal->setText(numero(gLista.RowCount() - 1 - invalidos));
+    // As contagens vêm do serviço; nunca mostra uma lista final negativa.
+    lbTotalFinal->setText(numero(std::max(0, gLista.RowCount() - 1 - invalidos)));
 }
 
 void TfrmQuelvaro::refreshQuadroValidacao() {
@@ -230,6 +233,7 @@ void TfrmQuelvaro::showhint(const QString& titulo, const QString& texto) {
     lblAjudaTitulo->setText(titulo);
     lblAjudaTexto->setText(texto);
     pnlAjuda->show();
+    adjustSize(); // o painel pede a altura do texto inteiro
 }
 
 void TfrmQuelvaro::atualizarContagens(const ValidacaoOnline::Contagens& c, int processados) {
