@@ -91,14 +91,6 @@ void razao(const char* nome, double nosso, double referencia) {
                 nosso / referencia, nosso / referencia <= 2.0 ? "(ok)" : "(ACIMA)");
 }
 
-// A ferramenta termina ordenando a lista com as condenadas em cima (o usuário vê o que vai
-// sair); a referência não ordena nada. Mede essa ordenação à parte, na mesma lista.
-double ordenacaoFinal(ListaTrabalho& lista) {
-    const auto t = Relogio::now();
-    lista.SortStringGrid(ListaTrabalho::colStatus, true);
-    return segundosDesde(t);
-}
-
 std::string minusculas(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
@@ -142,16 +134,22 @@ int main(int argc, char** argv) {
     std::printf("  repetidos condenados: %d\n", repetidos);
     razao("repetidos", tRep, tSort);
 
-    // Sintaxe
+    // Sintaxe: a ferramenta inteira (que termina ordenando a lista pelo status, para o
+    // usuário ver as condenadas em cima) e só a verificação (sem a ordenação).
     double tSin = 1e9;
-    double tOrd = 1e9;
+    double tSinSo = 1e9;
     int invalidos = 0;
     for (int vez = 0; vez < 2; ++vez) {
         carregar(lista, enderecos);
         t = Relogio::now();
         invalidos = limpeza.excluirInvalidos(ListaTrabalho::colBase);
         tSin = std::min(tSin, segundosDesde(t));
-        tOrd = std::min(tOrd, ordenacaoFinal(lista));
+        carregar(lista, enderecos);
+        limpeza.gOrdenarAoFim = false;
+        t = Relogio::now();
+        limpeza.excluirInvalidos(ListaTrabalho::colBase);
+        tSinSo = std::min(tSinSo, segundosDesde(t));
+        limpeza.gOrdenarAoFim = true;
     }
     double tGrep = 1e9;
     for (int vez = 0; vez < 2; ++vez)
@@ -160,9 +158,9 @@ int main(int argc, char** argv) {
                                                           "a-zA-Z0-9-.]*[a-zA-Z0-9]+$' '%1' > "
                                                           "/dev/null")
                                                .arg(arquivo)));
-    std::printf("  inválidos condenados: %d; ordenação final da lista: %.3f s\n", invalidos, tOrd);
+    std::printf("  inválidos condenados: %d\n", invalidos);
     razao("sintaxe (com a ordenação)", tSin, tGrep);
-    razao("sintaxe (só a verificação)", std::max(0.0, tSin - tOrd), tGrep);
+    razao("sintaxe (só a verificação)", tSinSo, tGrep);
 
     // Listas de exclusão: 100.000 entradas, metade delas da própria lista.
     ConjuntoExclusao conjunto;
@@ -180,14 +178,19 @@ int main(int argc, char** argv) {
         dominiosRef.insert(d);
     }
     double tExc = 1e9;
-    tOrd = 1e9;
+    double tExcSo = 1e9;
     int excluidos = 0;
     for (int vez = 0; vez < 2; ++vez) {
         carregar(lista, enderecos);
         t = Relogio::now();
         excluidos = limpeza.excluirEmListasExclusao(conjunto);
         tExc = std::min(tExc, segundosDesde(t));
-        tOrd = std::min(tOrd, ordenacaoFinal(lista));
+        carregar(lista, enderecos);
+        limpeza.gOrdenarAoFim = false;
+        t = Relogio::now();
+        limpeza.excluirEmListasExclusao(conjunto);
+        tExcSo = std::min(tExcSo, segundosDesde(t));
+        limpeza.gOrdenarAoFim = true;
     }
     double tRef = 1e9;
     int achadosRef = 0;
@@ -202,10 +205,9 @@ int main(int argc, char** argv) {
         }
         tRef = std::min(tRef, segundosDesde(t));
     }
-    std::printf("  na lista de exclusão: %d (referência %d); ordenação final: %.3f s\n", excluidos,
-                achadosRef, tOrd);
+    std::printf("  na lista de exclusão: %d (referência %d)\n", excluidos, achadosRef);
     razao("exclusão (com a ordenação)", tExc, tRef);
-    razao("exclusão (só a verificação)", std::max(0.0, tExc - tOrd), tRef);
+    razao("exclusão (só a verificação)", tExcSo, tRef);
 
     // Domínios pelo DNS: metade com MX, um quarto só com A, um quarto inexistente.
     QString zona;
@@ -226,20 +228,30 @@ int main(int argc, char** argv) {
     VerificadorDominios::Opcoes o;
     o.servidor = dns.endereco();
     o.tempoMs = 2000;
-    for (const int paralelas : {64, 1}) {
-        o.paralelas = paralelas;
-        // uma por vez só num pedaço: o total levaria minutos
-        const QStringList amostra = paralelas == 1 ? nomes.mid(0, std::min(1000, dominios)) : nomes;
+    // Uma por vez só numa amostra espalhada (um em cada sete): o total levaria minutos com
+    // um servidor de verdade. O dnsmasq local responde em microssegundos e sozinho, então
+    // aqui o paralelo quase não ganha; o ganho é o tempo de ida e volta de um servidor
+    // real, que as perguntas em paralelo sobrepõem.
+    QStringList amostra;
+    for (qsizetype i = 0; i < nomes.size(); i += 7)
+        amostra << nomes.at(i);
+    const struct {
+        int paralelas;
+        const QStringList* dominios;
+    } rodadas[] = {{64, &nomes}, {64, &amostra}, {1, &amostra}};
+    for (const auto& r : rodadas) {
+        o.paralelas = r.paralelas;
         VerificadorDominios v(o);
         VerificadorDominios::Controle c;
         t = Relogio::now();
-        const auto r = v.verificar(amostra, c);
+        const auto res = v.verificar(*r.dominios, c);
         const double s = segundosDesde(t);
         int nao = 0;
-        for (auto it = r.cbegin(); it != r.cend(); ++it)
+        for (auto it = res.cbegin(); it != res.cend(); ++it)
             nao += it.value() == VerificadorDominios::Estado::naoRecebe;
         std::printf("domínios (%2d no ar): %lld em %.3f s = %.0f domínios/s, %d não recebem\n",
-                    paralelas, qlonglong(amostra.size()), s, double(amostra.size()) / s, nao);
+                    r.paralelas, qlonglong(r.dominios->size()), s, double(r.dominios->size()) / s,
+                    nao);
     }
     return 0;
 }

@@ -110,7 +110,8 @@ QString LimpezaLista::dominioDe(const QString& email) {
 void LimpezaLista::finalizarCondenacao(bool mostrarBarra) {
     if (mostrarBarra)
         gLista.mostrarBarraExclusao(true);
-    gLista.SortStringGrid(ListaTrabalho::colStatus, true);
+    if (gOrdenarAoFim)
+        gLista.SortStringGrid(ListaTrabalho::colStatus, true);
     gLista.irPara(1);
     gLista.showStatus();
 }

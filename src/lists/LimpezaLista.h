@@ -21,6 +21,10 @@ class LimpezaLista {
 public:
     explicit LimpezaLista(ListaTrabalho& lista);
 
+    // As ferramentas que condenam terminam ordenando a lista com as condenadas em cima.
+    // A medição de desempenho desliga isso para separar a verificação da ordenação.
+    bool gOrdenarAoFim = true;
+
     // Sintaxe de endereço aceita pelas ferramentas: o texto aparado precisa casar por
     // inteiro com o padrão clássico do programa (só ASCII; vazio nunca passa).
     static bool ValidateEmail(const QString& emailAddress);
