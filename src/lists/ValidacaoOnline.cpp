@@ -4,6 +4,7 @@
 #include "core/Links.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
+#include "core/ServicosOnline.h"
 #include "core/Util.h"
 #include "database/LogAtividade.h"
 #include "database/TiposLog.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kChaveBase = QStringLiteral("servico_validacao");
 const QString kChaveToken = QStringLiteral("token_validacao");
 const QString kChaveSegredo = QStringLiteral("segredo_validacao");
 
@@ -49,7 +49,7 @@ ValidacaoOnline::ValidacaoOnline(ListaTrabalho& lista, QObject* parent)
 
 ValidacaoOnline::Config ValidacaoOnline::lerConfig(QString* erro) {
     Config c;
-    c.base = Links::valor(kChaveBase);
+    c.base = Links::valor(ServicosOnline::kServicoValidacao);
     while (c.base.endsWith(QLatin1Char('/')))
         c.base.chop(1);
     c.token = Links::valor(kChaveToken);
@@ -59,9 +59,7 @@ ValidacaoOnline::Config ValidacaoOnline::lerConfig(QString* erro) {
     if (erro) {
         erro->clear();
         if (c.base.isEmpty())
-            *erro = QStringLiteral("A validação online não está configurada. Informe o endereço "
-                                   "do serviço de validação na linha \"servico_validacao=\" do "
-                                   "arquivo config_links.txt, na pasta do Vexilo.");
+            *erro = ServicosOnline::textoNaoConfigurado(ServicosOnline::kServicoValidacao);
     }
     return c;
 }

@@ -12,7 +12,7 @@ class ListaTrabalho;
 // são condenados na lista (status 6), e os dados são apagados do serviço. As regras dos
 // filtros são todas do serviço.
 //
-// Configuração em "config_links.txt": servico_validacao= (endereço base do serviço),
+// Configuração em "config_links.txt" ("Serviços online"): servico_validacao= (endereço base),
 // token_validacao= e segredo_validacao= (protegido, como as senhas). Sem token, a
 // primeira validação cadastra um no serviço.
 //

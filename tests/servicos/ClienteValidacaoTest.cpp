@@ -120,7 +120,8 @@ TEST_F(ValidacaoServicoReal, CaminhoInteiro) {
 TEST_F(ValidacaoTeste, SemEnderecoDoServicoExplica) {
     enderecos({"ana@x.com"});
     EXPECT_FALSE(gValidacao->executarValidacao());
-    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith("A validação online não está configurada"));
+    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith(
+        "O endereço \"Validação de listas\" ainda não foi informado"));
     EXPECT_FALSE(QFile::exists(caminho("quelvaro.zip")));
 }
 

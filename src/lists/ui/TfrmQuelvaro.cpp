@@ -1,6 +1,7 @@
 #include "lists/ui/TfrmQuelvaro.h"
 
 #include "core/Util.h"
+#include "core/ui/Posicionamento.h"
 #include "lists/ListaTrabalho.h"
 
 #include <QCheckBox>
@@ -196,6 +197,7 @@ TfrmQuelvaro::TfrmQuelvaro(ListaTrabalho& lista, QWidget* parent)
     refreshQuadroValidacao();
     calcularResultado();
     resize(620, sizeHint().height());
+    Posicionamento::aoMostrar(this, Posicionamento::Centrar::SempreQueAbrir);
 }
 
 ValidacaoOnline::Filtros TfrmQuelvaro::filtros() const {

@@ -59,7 +59,8 @@ TEST_F(TfrmQuelvaroTeste, AjudaEFechar) {
 
     // Sem serviço configurado, "Iniciar validação" explica e nada muda.
     QTest::mouseClick(j.btnIniciar, Qt::LeftButton);
-    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith("A validação online não está configurada"));
+    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith(
+        "O endereço \"Validação de listas\" ainda não foi informado"));
     EXPECT_FALSE(j.btnProcessar->isEnabled());
     QTest::mouseClick(j.btnCancelar, Qt::LeftButton);
     EXPECT_FALSE(j.isVisible());
