@@ -13,6 +13,8 @@ PACOTES=(
   qt6-translations-l10n
   # bibliotecas
   libsqlite3-dev libgmime-3.0-dev libcurl4-openssl-dev libssl-dev libzip-dev libfreexl-dev
+  # DNS assíncrono (verificação dos domínios da lista)
+  libc-ares-dev
   # testes e servidores de teste
   libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib openssl
   # vexilo-servicos: GeoIP opcional (cidade, estado e país dos eventos) e o servidor de

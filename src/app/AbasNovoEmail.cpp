@@ -1,5 +1,6 @@
 #include "app/AbasNovoEmail.h"
 
+#include "app/LigacaoLimpeza.h"
 #include "compose/ui/PaginaMensagem.h"
 #include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
@@ -79,6 +80,7 @@ void AbasNovoEmail::montarMensagem() {
 TfrmLista* AbasNovoEmail::lista() {
     if (!gLista) {
         gLista = TfrmLista::openFrmLista(gMain->tabDestinatarios);
+        ligarLimpezaLista(gLista);
         // A importação, a gravação e a limpeza da lista ligam aqui, quando chegarem, os
         // comandos da janela (gLista->comando(...).ligar(...)) e o leitor da colagem
         // (gLista->lista().setLeitorColagem(...)); até lá eles avisam que chegam depois.
