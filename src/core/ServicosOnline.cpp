@@ -137,7 +137,7 @@ QString ServicosOnline::conferir(const Endereco& e, const QString& valor) {
 QString ServicosOnline::textoNaoConfigurado(const QString& chave) {
     const Endereco* e = endereco(chave);
     const QString nome = e ? e->titulo : chave;
-    return QStringLiteral("O endereço \"%1\" ainda não foi informado.\\n\\nVocê pode informá-lo "
+    return QStringLiteral("O endereço \"%1\" ainda não foi informado.\n\nVocê pode informá-lo "
                           "em \"Serviços online\", no grupo Extras da janela principal.")
         .arg(nome);
 }

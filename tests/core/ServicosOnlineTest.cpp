@@ -69,6 +69,7 @@ TEST(ServicosOnline, chavesConhecidasEAvisoEmPortuguesClaro) {
         EXPECT_TRUE(aviso.contains(QStringLiteral("\"Serviços online\""))) << aviso.toStdString();
         EXPECT_FALSE(aviso.contains(QStringLiteral(".txt"))) << aviso.toStdString();
         EXPECT_FALSE(aviso.contains(chave)) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QLatin1Char('\\'))) << aviso.toStdString(); // quebra de verdade
     }
     // Cada chave aparece uma vez só na página.
     QStringList chaves;
