@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -311,6 +312,17 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
                 continue;
             const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
             EXPECT_TRUE(area.contains(r)) << b->objectName().toStdString() << " " << texto(r);
+        }
+
+        // Toda cor das folhas de estilo passou pelo tema: um "@nome" que sobrou é um nome
+        // de cor que não existe (e a folha o ignora em silêncio).
+        static const QRegularExpression semCor(QStringLiteral("@[A-Za-z]+"));
+        QList<QWidget*> todos = w->findChildren<QWidget*>();
+        todos << w;
+        for (QWidget* x : todos) {
+            const auto achado = semCor.match(x->styleSheet());
+            EXPECT_FALSE(achado.hasMatch())
+                << x->objectName().toStdString() << ": " << achado.captured(0).toStdString();
         }
 
         if (c.centrada && w != m) {
