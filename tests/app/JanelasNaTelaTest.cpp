@@ -159,6 +159,8 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
         {"Menu",
          [m]() -> QWidget* {
              m->frmMenuPrincipal->abrirAbaixoDe(m->btnMenu);
+             // O menu se fecha quando o ponteiro fica fora dele, e aqui não há ponteiro.
+             m->frmMenuPrincipal->Timer1.stop();
              return m->frmMenuPrincipal;
          },
          false},
