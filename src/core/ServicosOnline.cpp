@@ -137,9 +137,11 @@ QString ServicosOnline::conferir(const Endereco& e, const QString& valor) {
 QString ServicosOnline::textoNaoConfigurado(const QString& chave) {
     const Endereco* e = endereco(chave);
     const QString nome = e ? e->titulo : chave;
-    return QStringLiteral("O endereço \"%1\" ainda não foi informado.\n\nVocê pode informá-lo "
-                          "em \"Serviços online\", no grupo Extras da janela principal.")
-        .arg(nome);
+    const QString oQue = e && e->tipo == Tipo::Servico
+                             ? QStringLiteral("O endereço do serviço \"%1\"").arg(nome)
+                             : QStringLiteral("O endereço \"%1\"").arg(nome);
+    return oQue + QStringLiteral(" não está configurado. Você pode informá-lo em \"Serviços "
+                                 "online\", no grupo Extras da janela principal.");
 }
 
 ServicosOnline::ServicosOnline() {

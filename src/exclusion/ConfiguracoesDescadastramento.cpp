@@ -2,6 +2,7 @@
 
 #include "core/Links.h"
 #include "core/Notificador.h"
+#include "core/ServicosOnline.h"
 #include "exclusion/ConfigUnsubscribe.h"
 #include "sending/ProtecaoSenha.h"
 
@@ -218,7 +219,6 @@ QString ConfiguracoesDescadastramento::paginaDescadastramento() {
 }
 
 QString ConfiguracoesDescadastramento::msgServicoNaoConfigurado() {
-    return QStringLiteral("O endereço do serviço de descadastramento não está configurado. "
-                          "Informe-o na linha servico_descadastro= do arquivo config_links.txt, "
-                          "na pasta do programa.");
+    // Para o usuário, não para o administrador: o que falta e onde informar.
+    return ServicosOnline::textoNaoConfigurado(ServicosOnline::kServicoDescadastro);
 }

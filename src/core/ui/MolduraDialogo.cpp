@@ -107,10 +107,17 @@ void MolduraDialogo::ajustarAoConteudo() {
         gRolagem->updateGeometry();
     if (QLayout* l = layout())
         l->activate();
+    const QSize antes = size();
     resize(sizeHint().expandedTo(minimumSizeHint()));
     // Aberto, encaixa já (encolhe e rola se não couber); fechado, o encaixe é ao mostrar.
-    if (isVisible())
+    if (isVisible()) {
+        // Cresce (ou encolhe) igual para os dois lados: o centro fica onde estava, sobre a
+        // janela de onde veio, em vez de a janela descer rumo à borda da tela.
+        const QSize d = size() - antes;
+        if (!d.isNull())
+            move(pos() - QPoint(d.width() / 2, d.height() / 2));
         Posicionamento::manterNaTela(this);
+    }
 }
 
 void MolduraDialogo::setVisible(bool visivel) {

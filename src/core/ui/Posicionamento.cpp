@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,16 +44,30 @@ QMargins moldura(const QWidget* janela) {
 
 QScreen* telaDe(const QWidget* janela) {
     if (const QWidget* ref = referencia(janela))
-        if (QScreen* s = QGuiApplication::screenAt(ref->frameGeometry().center()))
+        if (QScreen* s = QGuiApplication::screenAt(ref->geometry().center()))
             return s;
     if (QScreen* s = QGuiApplication::screenAt(QCursor::pos()))
         return s;
     return QGuiApplication::primaryScreen();
 }
 
+bool semGerenciadorDeJanelas() {
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
 bool janelaDeVerdade(const QWidget* w) {
     const Qt::WindowType tipo = w->windowType();
     return tipo == Qt::Window || tipo == Qt::Dialog;
+}
+
+// Onde a moldura está de fato. Logo depois de o gerenciador de janelas pôr a moldura, o
+// QWidget ainda guarda a conta antiga (o canto da área interna como se fosse o da moldura);
+// a QWindow já sabe a verdade.
+QRect molduraNaTela(const QWidget* w) {
+    if (const QWindow* janela = w->windowHandle(); janela && janela->isVisible())
+        return janela->frameGeometry();
+    return w->frameGeometry();
 }
 
 // Acerta tamanho e lugar; devolve a moldura usada na conta.
@@ -63,9 +79,10 @@ QMargins colocar(QWidget* janela, bool centrar) {
     Pedido p;
     p.moldura = m;
     p.area = areaUtil(janela);
-    p.referencia = ref ? ref->frameGeometry() : QRect();
+    p.referencia = ref ? molduraNaTela(ref) : QRect();
+    const QPoint agora = molduraNaTela(janela).topLeft();
     if (!centrar)
-        p.origem = janela->pos();
+        p.origem = agora;
 
     // Primeiro o tamanho: o que a janela quer, até onde a área deixa. Um mínimo maior que
     // a tela desce junto (o conteúdo que não cabe rola, nas janelas que têm rolagem).
@@ -80,8 +97,14 @@ QMargins colocar(QWidget* janela, bool centrar) {
     // ter recusado a mudança).
     p.tamanho = janela->size();
     const QRect r = calcular(p);
-    if (janela->pos() != r.topLeft())
+    if (QWindow* w = janela->windowHandle(); w && w->isVisible()) {
+        // Já na tela: o QWidget::move de uma janela à vista pode tomar o canto pedido como
+        // o da área interna; a QWindow põe a moldura onde se pede.
+        if (agora != r.topLeft())
+            w->setFramePosition(r.topLeft());
+    } else if (janela->pos() != r.topLeft()) {
         janela->move(r.topLeft());
+    }
     return m;
 }
 
@@ -100,7 +123,13 @@ protected:
         case QEvent::Show:
             gUsada = colocar(gJanela, !gMostrada || gQuando == Centrar::SempreQueAbrir);
             gMostrada = true;
-            gConferir = 4;
+            // A conferência vale por um tempo, não por um número de eventos: os movimentos
+            // que a própria colocação gera chegam antes da moldura e gastariam a conta.
+            // Sem gerenciador de janelas (tela sem tela) nunca vem moldura nenhuma.
+            gConferir = !semGerenciadorDeJanelas();
+            gDesdeQueMostrou.start();
+            if (gConferir)
+                QTimer::singleShot(0, this, [this] { conferirMoldura(); });
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -116,14 +145,26 @@ private:
     // A moldura de verdade chega depois (o gerenciador de janelas a põe ao mostrar): se
     // era outra, a janela pode ter ficado com a barra de título fora da tela.
     void conferirMoldura() {
-        if (gConferir <= 0 || !gJanela->isVisible())
+        if (!gConferir || !gJanela->isVisible())
             return;
-        const QMargins real = molduraConhecida(gJanela);
-        if (real.isNull() && !semMoldura(gJanela)) {
-            --gConferir;
+        if (gDesdeQueMostrou.hasExpired(kEsperaMoldura)) {
+            gConferir = false;
             return;
         }
-        gConferir = 0;
+        const QMargins real = molduraConhecida(gJanela);
+        if (real.isNull() && !semMoldura(gJanela)) {
+            // A moldura pode chegar sem mover nem redimensionar a janela: olha de novo daqui
+            // a pouco, até chegar ou o tempo acabar.
+            if (!gRevisaoMarcada) {
+                gRevisaoMarcada = true;
+                QTimer::singleShot(kIntervaloRevisao, this, [this] {
+                    gRevisaoMarcada = false;
+                    conferirMoldura();
+                });
+            }
+            return;
+        }
+        gConferir = false;
         if (real != gUsada)
             colocar(gJanela, false);
     }
@@ -131,8 +172,13 @@ private:
     QWidget* gJanela;
     Centrar gQuando;
     bool gMostrada = false;
-    int gConferir = 0;
+    bool gConferir = false;
+    bool gRevisaoMarcada = false;
+    QElapsedTimer gDesdeQueMostrou;
     QMargins gUsada;
+    // Quanto o gerenciador de janelas pode demorar para pôr a moldura.
+    static constexpr qint64 kEsperaMoldura = 3000;
+    static constexpr int kIntervaloRevisao = 50;
 };
 
 } // namespace

@@ -48,7 +48,7 @@ const char* const kEstilo = R"(
 TfrmLog { background: @fundoPainel; }
 QFrame#tbFerramentas { background: @fundoBarra; border-bottom: 1px solid @borda; }
 QFrame#tbFerramentas QLabel { color: @textoCorpo; }
-QWidget#pnFiltros { background: #FFFBEA; border-bottom: 1px solid #EADFA8; }
+QWidget#pnFiltros { background: @avisoFundo; border-bottom: 1px solid @avisoBorda; }
 QFrame#chipData, QFrame#chipConteudo, QFrame#chipCategoria {
     background: #FFFFFF; border: 1px solid @borda; border-radius: 15px; }
 QFrame#chipData QLabel, QFrame#chipConteudo QLabel, QFrame#chipCategoria QLabel {
@@ -62,8 +62,8 @@ QWidget#pnCategorias QPushButton { border: none; background: transparent; text-a
     padding: 7px 14px; color: @texto; }
 QWidget#pnCategorias QPushButton:hover { color: @link; }
 QFrame#shpDestaque { background: @selecao; border-left: 4px solid @marca; }
-QFrame#pnEliminar { background: #FFFFFF; border: 1px solid #9FB3C8; border-radius: 6px; }
-QLabel#lbTituloEliminar { font-weight: bold; font-size: 11pt; color: #7A1F1F; }
+QFrame#pnEliminar { background: #FFFFFF; border: 1px solid @borda; border-radius: 6px; }
+QLabel#lbTituloEliminar { font-weight: bold; font-size: 11pt; color: @erro; }
 QLabel#lbTotal { color: @textoSuave; padding: 3px 8px; }
 )";
 

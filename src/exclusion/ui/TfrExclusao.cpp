@@ -387,7 +387,7 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     lblPreviaDescadastramento->setAlignment(Qt::AlignCenter);
     lblPreviaDescadastramento->setStyleSheet(
         Tema::folha(QStringLiteral("QLabel{background:white;border:1px dashed @borda;"
-                                   "padding:8px;color:#555;font-size:8.5pt;}")));
+                                   "padding:8px;color:@textoSuave;font-size:8.5pt;}")));
     lay->addWidget(lblPreviaDescadastramento);
     connect(mmoDescadastramento, &QPlainTextEdit::textChanged, this, &TfrExclusao::atualizarPrevia);
 
@@ -433,10 +433,10 @@ void TfrExclusao::atualizarPrevia() {
         codigo.isEmpty() ? QStringLiteral("(seu ID)") : codigo,
         ConfiguracoesDescadastramento::paginaDescadastramento(),
         QStringLiteral("cliente@exemplo.com.br"));
-    lblPreviaDescadastramento->setText(b.vazio() ? QStringLiteral("<span style=\"color:#a33;\">") +
-                                                       b.explicacao.toHtmlEscaped() +
-                                                       QStringLiteral("</span>")
-                                                 : b.html);
+    lblPreviaDescadastramento->setText(
+        b.vazio() ? Tema::folha(QStringLiteral("<span style=\"color:@erro;\">")) +
+                        b.explicacao.toHtmlEscaped() + QStringLiteral("</span>")
+                  : b.html);
 }
 
 void TfrExclusao::mostrarServico() {

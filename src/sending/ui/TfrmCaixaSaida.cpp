@@ -440,7 +440,7 @@ QWidget* TfrmCaixaSaida::criarAbaConfiguracoes() {
     gridConfig->setWordWrap(false);
     gridConfig->setCornerButtonEnabled(false);
     gridConfig->setShowGrid(true);
-    gridConfig->setStyleSheet(QStringLiteral("QTableView{gridline-color:#c8c8c8;}"));
+    gridConfig->setStyleSheet(Tema::estiloGrade());
     gridConfig->verticalHeader()->hide();
     gridConfig->verticalHeader()->setDefaultSectionSize(24);
     gridConfig->horizontalHeader()->setHighlightSections(false);
