@@ -79,7 +79,19 @@ TEST_F(QuedaCaixaSaida, contagemDaContaSobreviveAoKillLogoDepoisDoEnvio) {
         10000));
     arquivo(QStringLiteral("Antes da queda"), QStringLiteral("1111"),
             QStringLiteral("um@destino.test"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 1; }, 30000));
+    // Morto logo depois que o programa viu o aceite: a despedida (QUIT) só sai depois da
+    // anotação da entrega. Matar quando só o servidor guardou a mensagem é o caso do
+    // próprio SMTP (o 250 não chegou a ser lido), que o teste seguinte cobre.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (s.mensagens().size() != 1)
+                return false;
+            for (const EventoSmtp& e : s.eventos())
+                if (e.evento == QLatin1String("quit"))
+                    return true;
+            return false;
+        },
+        30000));
     matar(p);
     EXPECT_TRUE(QString::fromUtf8(ler(ControladorCaixaSaida::kNomeContasStatus))
                     .contains(QStringLiteral("[qtdhora]1;")))
