@@ -8,6 +8,7 @@
 class CampoClicavel;
 class ControladorExclusao;
 class DialogoConta;
+class LigacaoArquivosLista;
 class TfrContas;
 class TfrExclusao;
 class TfrmMain;
@@ -28,6 +29,10 @@ public:
     TfrContas* contas() const { return gContas; }
     TfrExclusao* exclusao() const { return gExclusao; }
 
+    // Grava a lista em "lastrecipients.txt" (ao fechar; antes de preparar uma campanha),
+    // para que ela volte na próxima execução. Sem lista criada, nada a gravar.
+    void salvarDestinatarios();
+
     // O resumo da lista na caixa "Para:" (updateCampoPara).
     void updateCampoPara();
 
@@ -37,6 +42,7 @@ private:
     TfrmMain* gMain;
     CampoClicavel* gEdtPara = nullptr;
     QPointer<TfrmLista> gLista;
+    LigacaoArquivosLista* gArquivos = nullptr; // filho de gLista
     TfrContas* gContas = nullptr;
     TfrExclusao* gExclusao = nullptr;
 };

@@ -45,6 +45,7 @@ bool CLNegOffice::openExcelToGrid(const QString& aFileName, GradeTexto& aGrid, Q
     qint64 paradaEm = 0;       // linha com a coluna A vazia que encerrou os dados
     qint64 depoisDaParada = 0; // linhas com dados depois dela
     qint64 alemDoLimite = 0;
+    qint64 maxLinhas = gLimites.maxLinhas;
     int colunasDeixadas = 0;
     bool cancelou = false;
     bool semCabecalho = false;
@@ -63,6 +64,8 @@ bool CLNegOffice::openExcelToGrid(const QString& aFileName, GradeTexto& aGrid, Q
             colunas = std::min(c, kMaxColunas);
             colunasDeixadas = c - colunas;
             aGrid.redimensionar(1, colunas + ListaTrabalho::colBase);
+            maxLinhas =
+                std::min(gLimites.maxLinhas, gLimites.maxCelulas / std::max<qint64>(1, colunas));
             for (int i = 0; i < colunas; ++i)
                 aGrid.setCelula(0, i + ListaTrabalho::colBase, celulas.at(i));
             setProgress(QStringLiteral("Lendo dados..."), 0);
@@ -85,7 +88,7 @@ bool CLNegOffice::openExcelToGrid(const QString& aFileName, GradeTexto& aGrid, Q
             return true;
         }
         for (qint64 r = 0; r < repeticoes; ++r) {
-            if (linhasLidas >= gLimites.maxLinhas) {
+            if (linhasLidas >= maxLinhas) {
                 alemDoLimite += repeticoes - r;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "lists/HistoricoListas.h"
 
 #include "core/ArquivoTexto.h"
+#include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/Util.h"
 
@@ -151,6 +152,33 @@ bool HistoricoListas::apagarSalva(int indice) {
         return false;
     gSalvas.removeAt(indice);
     emit salvasMudaram();
+    return true;
+}
+
+bool HistoricoListas::removerRecente(int indice) {
+    if (indice < 0 || indice >= gRecentes.size()) {
+        msgErro(QStringLiteral("Primeiro selecione um arquivo na lista de Recentes"));
+        return false;
+    }
+    deleteRecenteSelected(indice);
+    recentesSave();
+    return true;
+}
+
+bool HistoricoListas::excluirSalva(int indice) {
+    if (indice < 0 || indice >= gSalvas.size()) {
+        msgErro(QStringLiteral("Você precisa selecionar um arquivo da lista"));
+        return false;
+    }
+    const EntradaLista e = gSalvas.at(indice);
+    if (msgPergunta(QStringLiteral("Excluir o arquivo \"") + e.nome + QStringLiteral("\"?")) !=
+        mrSim)
+        return false;
+    if (!apagarSalva(indice)) {
+        msgErro(QStringLiteral("O arquivo \"") + e.nome +
+                QStringLiteral("\" não pôde ser excluído."));
+        return false;
+    }
     return true;
 }
 

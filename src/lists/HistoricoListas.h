@@ -47,6 +47,12 @@ public:
     // arquivo não pôde ser apagado.
     bool apagarSalva(int indice);
 
+    // Os comandos da página "Histórico" (índice -1 = nada selecionado): "Remover" tira
+    // das recentes e grava "recentfiles.txt" ("Primeiro selecione um arquivo na lista de
+    // Recentes" sem seleção); "Excluir" pergunta e apaga o arquivo das salvas.
+    bool removerRecente(int indice);
+    bool excluirSalva(int indice);
+
     // Linhas de um arquivo, formatadas com separador de milhar; "erro" quando não abre.
     static QString contarLinhas(const QString& caminho);
     // Próxima entrada, a partir de atual (incluída), cujo nome contém o texto (sem

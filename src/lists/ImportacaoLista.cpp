@@ -356,6 +356,27 @@ bool ImportacaoLista::abrirViaFilename(const QString& filename) {
     return true;
 }
 
+bool ImportacaoLista::abrirDoHistorico(const QString& caminho) {
+    if (caminho.isEmpty()) {
+        msgErro(QStringLiteral("Você precisa selecionar um arquivo da lista para abrir"));
+        return false;
+    }
+    if (gLista.RowCount() >= 3 &&
+        msgPergunta(QStringLiteral("Os dados do arquivo selecionado serão adicionados aos dados "
+                                   "já existentes na lista de destinatários. Deseja "
+                                   "continuar?")) != mrSim)
+        return false;
+    if (msgPergunta(QStringLiteral("Deseja abrir o arquivo \"") + QFileInfo(caminho).fileName() +
+                    QStringLiteral("\"?")) != mrSim)
+        return false;
+    if (!QFileInfo::exists(caminho)) {
+        msgErro(QStringLiteral("O arquivo \"") + QFileInfo(caminho).fileName() +
+                QStringLiteral("\" não existe mais."));
+        return false;
+    }
+    return abrirViaFilename(caminho);
+}
+
 bool ImportacaoLista::abrirArquivoTexto(bool descartarExistentes) {
     if (descartarExistentes && listaTemDados()) {
         if (!listaSalva() &&
@@ -440,6 +461,7 @@ bool ImportacaoLista::carregarDestinatarios() {
     const QString arquivo = GravacaoLista::caminhoUltimaLista();
     if (!QFileInfo::exists(arquivo))
         return false;
+    const bool vazia = !listaTemDados() && gLista.RowCount() <= 2;
     LeitorArquivoTexto leitor;
     if (!leitor.abrir(arquivo)) {
         fecharProgress();
@@ -456,6 +478,10 @@ bool ImportacaoLista::carregarDestinatarios() {
         return false;
     gLista.gArquivo = arquivo;
     gLista.gLastFile = arquivo;
+    // a lista que volta da execução anterior não é alteração do usuário: fechar o
+    // programa logo depois não pergunta nada
+    if (vazia)
+        gLista.gEditou = false;
     gLista.showStatus();
     return true;
 }

@@ -54,6 +54,10 @@ public:
     // Um arquivo, sem janela (o histórico): acrescenta; arquivo que não existe não faz
     // nada.
     bool abrirViaFilename(const QString& filename);
+    // Página "Histórico", "Abrir": com a lista já tendo dados, pergunta se pode
+    // acrescentar; depois pergunta se abre o arquivo; no sim, abrirViaFilename. Caminho
+    // vazio (nada selecionado) dá a mensagem de erro. true quando abriu.
+    bool abrirDoHistorico(const QString& caminho);
     // Página "Arquivo texto", botão "Selecionar arquivo": pergunta quando a lista atual
     // não está salva, abre, tira as linhas em branco do fim. false só quando o usuário
     // disse não à pergunta (a janela continua aberta).

@@ -183,8 +183,9 @@ bool LeitorArquivoTexto::abrir(const QString& caminho) {
             return falhar(QStringLiteral("O arquivo ") + aspas +
                           QStringLiteral(" não é um arquivo de texto (tem conteúdo binário). "
                                          "Escolha um arquivo .txt ou .csv."));
+        // decode() só decodifica quando o resultado vira QString
         if (conferirUtf8 && !utf8.hasError())
-            (void)utf8.decode(bloco);
+            (void)QString(utf8.decode(bloco));
     }
     if (conferirUtf8 && utf8.hasError())
         gCodificacao = ArquivoTexto::Codificacao::Windows1252;

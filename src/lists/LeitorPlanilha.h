@@ -13,6 +13,9 @@ struct LimitesPlanilha {
     qint64 maxBytesXml = qint64(1) << 30;
     // Linhas de dados lidas; as que passarem disso são contadas e avisadas.
     qint64 maxLinhas = 5'000'000;
+    // Células (linhas × colunas do cabeçalho) guardadas: cada uma ocupa 8 bytes na lista,
+    // e uma linha repetida um bilhão de vezes num .ods não pode pedir gigabytes.
+    qint64 maxCelulas = 60'000'000;
 };
 
 // Lê planilhas sem programa de planilhas: .xls (FreeXL), .xlsx e .ods (libzip e
