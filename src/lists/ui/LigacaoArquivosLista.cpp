@@ -23,7 +23,8 @@ LigacaoArquivosLista::LigacaoArquivosLista(TfrmLista* frm)
       gImportacao(std::make_unique<ImportacaoLista>(frm->lista(), *gHistorico, *gEscolha)),
       gGravacao(std::make_unique<GravacaoLista>(frm->lista(), *gHistorico, *gEscolha)) {
     gHistorico->recentesLoad();
-    frm->lista().setLeitorColagem(gImportacao.get());
+    gListaColagem = &frm->lista();
+    gListaColagem->setLeitorColagem(gImportacao.get());
 
     auto ligar = [this, frm](TfrmLista::ComandoExterno c, auto f) {
         frm->comando(c).ligar(this, f);
@@ -61,8 +62,8 @@ LigacaoArquivosLista::LigacaoArquivosLista(TfrmLista* frm)
 }
 
 LigacaoArquivosLista::~LigacaoArquivosLista() {
-    if (gFrm)
-        gFrm->lista().setLeitorColagem(nullptr);
+    if (gListaColagem)
+        gListaColagem->setLeitorColagem(nullptr);
 }
 
 void LigacaoArquivosLista::abrirDialogo(TfrmAbrir::Pagina pagina) {

@@ -9,6 +9,7 @@
 class EscolhaArquivosJanela;
 class GravacaoLista;
 class HistoricoListas;
+class ListaTrabalho;
 class ImportacaoLista;
 class PaginaHistorico;
 class QAction;
@@ -42,6 +43,9 @@ public:
 
 private:
     QPointer<TfrmLista> gFrm;
+    // A lista morre antes desta ligação quando a janela é destruída (é membro dela, e
+    // os filhos saem depois): o ponteiro esvazia sozinho.
+    QPointer<ListaTrabalho> gListaColagem;
     std::unique_ptr<EscolhaArquivosJanela> gEscolha;
     std::unique_ptr<HistoricoListas> gHistorico;
     std::unique_ptr<ImportacaoLista> gImportacao;
