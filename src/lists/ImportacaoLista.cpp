@@ -45,9 +45,9 @@ public:
     SessaoColagem(ListaTrabalho& lista, qint64 totalLinhas) : gL(lista), gRitmo(10) {
         gEditouAntes = lista.gEditou;
         gListaVazia = lista.RowCount() <= 2 && lista.grade().embranco(1, ListaTrabalho::colBase);
+        gLegendaTotal = QStringLiteral("Total de registros: ") + numero(totalLinhas);
         setProgress(QStringLiteral("Carregando dados..."),
-                    int(std::min<qint64>(totalLinhas, INT_MAX)),
-                    QStringLiteral("Total de registros: ") + numero(totalLinhas));
+                    int(std::min<qint64>(totalLinhas, INT_MAX)), gLegendaTotal);
         gL.iniciarLote();
     }
 
@@ -76,6 +76,9 @@ public:
         }
         if (gRitmo.vez(int(std::min<qint64>(gFisicas, INT_MAX)))) {
             stepProgress({}, QStringLiteral("Processados: ") + numero(gFisicas));
+            // a barra anda com as linhas lidas, não com os passos
+            if (Notificador* n = notificadorAtual())
+                n->setProgressPosicao(gFisicas, gLegendaTotal);
             if (progressCancelou()) {
                 gCancelou = true;
                 return false;
@@ -173,6 +176,7 @@ private:
     bool gCancelou = false;
     bool gEditouAntes = false;
     bool gListaVazia = false;
+    QString gLegendaTotal;
     int gColunasDeixadas = 0;
 };
 

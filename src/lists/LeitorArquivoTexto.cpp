@@ -1,5 +1,6 @@
 #include "lists/LeitorArquivoTexto.h"
 
+#include "core/Notificador.h"
 #include "core/Util.h"
 
 #include <QFile>
@@ -112,6 +113,8 @@ bool AlimentadorLinhas::terminar() {
 // ---------------------------------------------------------------- LeitorArquivoTexto
 
 bool LeitorArquivoTexto::falhar(const QString& mensagem) {
+    // a mensagem não pode ficar atrás de uma janela de progresso aberta
+    fecharProgress();
     gErro = mensagem;
     return false;
 }
@@ -168,7 +171,14 @@ bool LeitorArquivoTexto::abrir(const QString& caminho) {
     qint64 quebras = 0;
     char ultimo = '\n';
     f.seek(gPular);
+    // Um arquivo grande leva alguns segundos nesta conferência: a janela de progresso
+    // mostra que algo acontece (a carga em si, depois, tem a sua).
+    const bool comProgresso = gTamanho > 4 * kBloco;
+    if (comProgresso)
+        setProgress(QStringLiteral("Conferindo o arquivo..."), int(gTamanho / kBloco) + 1, gNome);
     while (!f.atEnd()) {
+        if (comProgresso)
+            stepProgress();
         const QByteArray bloco = f.read(kBloco);
         if (bloco.isEmpty() && f.error() != QFileDevice::NoError)
             return falhar(QStringLiteral("Erro ao ler o arquivo ") + aspas + QStringLiteral(": ") +
