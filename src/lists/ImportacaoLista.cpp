@@ -260,6 +260,8 @@ void ImportacaoLista::PrimeiraLinhaEhTitulo() {
         gLista.setCelula(0, ListaTrabalho::colMarca, QString());
         gLista.setCelula(0, ListaTrabalho::colStatus, QStringLiteral("*"));
         gLista.removerLinha(1);
+        // a grade move o cursor quando a linha dele sai: volta para a primeira
+        gLista.irPara(1);
     } else {
         gLista.setCelula(0, ListaTrabalho::colBase, gLista.gColunaBase);
     }

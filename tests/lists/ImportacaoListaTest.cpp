@@ -161,6 +161,7 @@ TEST_F(ImportacaoTeste, primeiraLinhaEhTitulo) {
     EXPECT_EQ(gNotif.ultimaMensagem(), "A primeira linha contém os títulos das colunas?");
     EXPECT_EQ(cabecalhos(), (QStringList{"", "*", "nome", "email"}));
     EXPECT_EQ(dados(), (QStringList{"|Ana|ana@x.com.br", "|Bia|bia@x.com.br"}));
+    EXPECT_EQ(gLista->linhaAtual(), 1);
 
     gLista->gridZerar();
     gNotif.respostas = {mrNao};
