@@ -2,6 +2,7 @@
 
 #include "core/AbridorEnderecos.h"
 #include "core/Pasta.h"
+#include "core/ui/Controles.h"
 #include "lists/HistoricoListas.h"
 #include "lists/ImportacaoLista.h"
 
@@ -25,12 +26,7 @@ PaginaHistorico::PaginaHistorico(HistoricoListas& historico, ImportacaoLista& im
     setObjectName(QStringLiteral("pgHistorico"));
     auto* lay = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    auto* t = new QLabel(QStringLiteral("Histórico"), this);
-    QFont f = t->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    t->setFont(f);
-    topo->addWidget(t);
+    topo->addWidget(Controles::titulo(QStringLiteral("Histórico"), this));
     topo->addStretch(1);
     btnVoltar = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack),
                                 QStringLiteral("Voltar para a lista (ESC)"), this);

@@ -1,6 +1,7 @@
 #include "lists/ui/TfrmAbrir.h"
 
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Posicionamento.h"
 #include "lists/ImportacaoLista.h"
 
 #include <QBoxLayout>
@@ -21,15 +22,6 @@ QLabel* instrucoes(const QStringList& linhas, QWidget* pai) {
     return l;
 }
 
-QLabel* titulo(const QString& texto, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 TfrmAbrir::TfrmAbrir(ImportacaoLista& importacao, TdtmExtrator& extrator, Pagina pagina,
@@ -46,13 +38,13 @@ TfrmAbrir::TfrmAbrir(ImportacaoLista& importacao, TdtmExtrator& extrator, Pagina
     abas->setCurrentIndex(pagina);
     lay->addWidget(abas);
     resize(640, 440);
-    EstiloJanela::centralizar(this);
+    Posicionamento::aoMostrar(this, Posicionamento::Centrar::SempreQueAbrir);
 }
 
 QPushButton* TfrmAbrir::botaoFechar(QWidget* pagina) {
     auto* b = new QPushButton(QStringLiteral("Cancelar e fechar"), pagina);
     b->setAutoDefault(false);
-    EstiloJanela::ajustarBotao(b, 140);
+    Controles::ajustarBotao(b, 140);
     connect(b, &QPushButton::clicked, this, &QDialog::reject);
     return b;
 }
@@ -61,7 +53,7 @@ QWidget* TfrmAbrir::criarPaginaTexto() {
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("pgArquivoTexto"));
     auto* lay = new QVBoxLayout(p);
-    lay->addWidget(titulo(QStringLiteral("Abrir arquivo texto ou CSV"), p));
+    lay->addWidget(Controles::titulo(QStringLiteral("Abrir arquivo texto ou CSV"), p, 18));
     lay->addWidget(instrucoes(
         {QStringLiteral("1- O arquivo precisa estar em formato texto ou CSV (.txt ou .csv)"),
          QStringLiteral("2- Precisa ter um e-mail em cada linha"),
@@ -86,7 +78,7 @@ QWidget* TfrmAbrir::criarPaginaTexto() {
     btnSelecionarTexto = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                          QStringLiteral("Selecionar arquivo"), p);
     btnSelecionarTexto->setObjectName(QStringLiteral("btnSelecionarTexto"));
-    EstiloJanela::ajustarBotao(btnSelecionarTexto, 160);
+    Controles::ajustarBotao(btnSelecionarTexto, 160);
     connect(btnSelecionarTexto, &QPushButton::clicked, this, &TfrmAbrir::selecionarArquivoTexto);
     botoes->addWidget(btnSelecionarTexto);
     botoes->addStretch(1);
@@ -99,7 +91,7 @@ QWidget* TfrmAbrir::criarPaginaExcel() {
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("pgArquivoExcel"));
     auto* lay = new QVBoxLayout(p);
-    lay->addWidget(titulo(QStringLiteral("Abrir planilha (.xls, .xlsx, .ods)"), p));
+    lay->addWidget(Controles::titulo(QStringLiteral("Abrir planilha (.xls, .xlsx, .ods)"), p, 18));
     // O Vexilo lê as planilhas sozinho: não é preciso ter o Excel nem o LibreOffice.
     lay->addWidget(instrucoes(
         {QStringLiteral("1- O arquivo pode ser do Excel (.xls, .xlsx) ou do LibreOffice (.ods); "
@@ -113,7 +105,7 @@ QWidget* TfrmAbrir::criarPaginaExcel() {
     btnSelecionarExcel = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                          QStringLiteral("Selecionar arquivo"), p);
     btnSelecionarExcel->setObjectName(QStringLiteral("btnSelecionarExcel"));
-    EstiloJanela::ajustarBotao(btnSelecionarExcel, 160);
+    Controles::ajustarBotao(btnSelecionarExcel, 160);
     connect(btnSelecionarExcel, &QPushButton::clicked, this, &TfrmAbrir::selecionarArquivoExcel);
     botoes->addWidget(btnSelecionarExcel);
     botoes->addStretch(1);
@@ -126,7 +118,7 @@ QWidget* TfrmAbrir::criarPaginaExtrair() {
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("pgExtrairTexto"));
     auto* lay = new QVBoxLayout(p);
-    lay->addWidget(titulo(QStringLiteral("Extrair e-mails de um texto"), p));
+    lay->addWidget(Controles::titulo(QStringLiteral("Extrair e-mails de um texto"), p, 18));
     lay->addWidget(
         new QLabel(QStringLiteral("Instruções: Cole um texto e clique no botão \"Abrir\""), p));
     memoTexto = new QPlainTextEdit(p);
@@ -138,7 +130,7 @@ QWidget* TfrmAbrir::criarPaginaExtrair() {
     btnExtrair = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                  QStringLiteral("Abrir"), p);
     btnExtrair->setObjectName(QStringLiteral("btnExtrair"));
-    EstiloJanela::ajustarBotao(btnExtrair, 120);
+    Controles::ajustarBotao(btnExtrair, 120);
     connect(btnExtrair, &QPushButton::clicked, this, &TfrmAbrir::extrairDoTexto);
     botoes->addWidget(btnExtrair);
     botoes->addStretch(1);
