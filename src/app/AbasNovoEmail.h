@@ -7,6 +7,7 @@
 
 class CampoClicavel;
 class ControladorExclusao;
+class PaginaMensagem;
 class DialogoConta;
 class LigacaoArquivosLista;
 class TfrContas;
@@ -14,9 +15,10 @@ class TfrExclusao;
 class TfrmMain;
 
 // As abas da página "Novo email" da janela principal, com o conteúdo de cada parte:
-// "Mensagem" (campos da campanha e o resumo "Para:"), "Destinatários (e-mails)" (a
-// lista, criada no primeiro uso), "Contas de envio" e "Lista de exclusão". Liga as
-// trocas de aba da janela ao que cada aba faz ao aparecer. Vive como filho da janela.
+// "Mensagem" (campos da campanha, o resumo "Para:" e o editor da mensagem),
+// "Destinatários (e-mails)" (a lista, criada no primeiro uso), "Contas de envio", "Lista
+// de exclusão" e "Arquivos anexos". Liga as trocas de aba da janela ao que cada aba faz
+// ao aparecer. Vive como filho da janela.
 class AbasNovoEmail : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     TfrmLista* formDestinatarios() const { return gLista; }
     TfrContas* contas() const { return gContas; }
     TfrExclusao* exclusao() const { return gExclusao; }
+    // O editor da mensagem, a última mensagem e os anexos.
+    PaginaMensagem* mensagem() const { return gMensagem; }
 
     // Grava a lista em "lastrecipients.txt" (ao fechar; antes de preparar uma campanha),
     // para que ela volte na próxima execução. Sem lista criada, nada a gravar.
@@ -45,4 +49,5 @@ private:
     LigacaoArquivosLista* gArquivos = nullptr; // filho de gLista
     TfrContas* gContas = nullptr;
     TfrExclusao* gExclusao = nullptr;
+    PaginaMensagem* gMensagem = nullptr;
 };
