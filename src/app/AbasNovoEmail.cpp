@@ -5,6 +5,7 @@
 #include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
 #include "exclusion/ui/TfrExclusao.h"
+#include "lists/ui/LigacaoArquivosLista.h"
 #include "lists/ui/TfrmLista.h"
 #include "sending/ArquivoContas.h"
 #include "sending/Campanha.h"
@@ -81,14 +82,19 @@ TfrmLista* AbasNovoEmail::lista() {
     if (!gLista) {
         gLista = TfrmLista::openFrmLista(gMain->tabDestinatarios);
         ligarLimpezaLista(gLista);
-        // A importação, a gravação e a limpeza da lista ligam aqui, quando chegarem, os
-        // comandos da janela (gLista->comando(...).ligar(...)) e o leitor da colagem
-        // (gLista->lista().setLeitorColagem(...)); até lá eles avisam que chegam depois.
+        // A importação e a gravação (colagem, abrir, salvar, histórico, a última lista)
+        // ligam os comandos da janela; a limpeza ligou os dela logo acima.
         // A última lista só carrega depois disso, quando há quem a carregue.
+        gArquivos = new LigacaoArquivosLista(gLista);
         if (!gMain->gIgnorarLastFile)
             gLista->carregarUltimaLista();
     }
     return gLista;
+}
+
+void AbasNovoEmail::salvarDestinatarios() {
+    if (gLista && gArquivos)
+        gArquivos->salvarDestinatarios(false);
 }
 
 void AbasNovoEmail::updateCampoPara() {

@@ -9,6 +9,7 @@ class CampoClicavel;
 class ControladorExclusao;
 class PaginaMensagem;
 class DialogoConta;
+class LigacaoArquivosLista;
 class TfrContas;
 class TfrExclusao;
 class TfrmMain;
@@ -32,6 +33,10 @@ public:
     // O editor da mensagem, a última mensagem e os anexos.
     PaginaMensagem* mensagem() const { return gMensagem; }
 
+    // Grava a lista em "lastrecipients.txt" (ao fechar; antes de preparar uma campanha),
+    // para que ela volte na próxima execução. Sem lista criada, nada a gravar.
+    void salvarDestinatarios();
+
     // O resumo da lista na caixa "Para:" (updateCampoPara).
     void updateCampoPara();
 
@@ -41,6 +46,7 @@ private:
     TfrmMain* gMain;
     CampoClicavel* gEdtPara = nullptr;
     QPointer<TfrmLista> gLista;
+    LigacaoArquivosLista* gArquivos = nullptr; // filho de gLista
     TfrContas* gContas = nullptr;
     TfrExclusao* gExclusao = nullptr;
     PaginaMensagem* gMensagem = nullptr;

@@ -59,4 +59,7 @@ void PassosVexilo::salvarContasStatus() {
 
 void PassosVexilo::salvarCampanha() {
     Campanha::instancia().salvar();
+    // os destinatários da campanha voltam na próxima execução
+    if (abas)
+        abas->salvarDestinatarios();
 }

@@ -137,6 +137,10 @@ void ListaTrabalho::resetarGrade(const std::function<void()>& mudar) {
 // ---------------------------------------------------------------- grade
 
 void ListaTrabalho::setCelula(int linha, int coluna, const QString& valor) {
+    setCelula(linha, coluna, QStringView(valor));
+}
+
+void ListaTrabalho::setCelula(int linha, int coluna, QStringView valor) {
     if (linha < 0 || linha >= RowCount() || coluna < 0 || coluna >= ColCount())
         return;
     gGrade.setCelula(linha, coluna, valor);
@@ -196,6 +200,23 @@ int ListaTrabalho::acrescentarLinha() {
     gLinhasPublicadas = RowCount();
     endInsertRows();
     return RowCount() - 1;
+}
+
+void ListaTrabalho::carregarGrade(GradeTexto&& nova) {
+    resetarGrade([&] {
+        gGrade = std::move(nova);
+        if (gGrade.colunas() < colBase)
+            gGrade.redimensionar(gGrade.linhas(), colBase);
+        if (gGrade.linhas() < 2)
+            gGrade.redimensionar(2, gGrade.colunas());
+        gLarguras.clear();
+        for (int c = 0; c < gGrade.colunas(); ++c)
+            gLarguras.append(c < colBase ? larguraFixa : larguraBase);
+        gLinhaAtual = 1;
+        gColunaAtual = colBase;
+        gMarcados = contarMarcadas();
+    });
+    showStatus();
 }
 
 void ListaTrabalho::removerLinha(int linha) {

@@ -76,6 +76,7 @@ public:
     // Escreve uma célula e avisa a tela (dentro de um lote, avisa ao fechar o lote).
     // Não marca gEditou: quem edita pela tela passa por setData.
     void setCelula(int linha, int coluna, const QString& valor);
+    void setCelula(int linha, int coluna, QStringView valor);
     const GradeTexto& grade() const { return gGrade; }
     bool marcada(int linha) const { return gGrade.igual(linha, colMarca, '1'); }
     bool temStatus(int linha, int status) const;
@@ -104,6 +105,11 @@ public:
     // Acrescenta uma linha de dados vazia no fim e devolve o índice dela na grade.
     int acrescentarLinha();
     void removerLinha(int linha);
+    // Troca a tabela inteira por outra já montada (cabeçalho na linha 0, marca, status,
+    // dados), com um só aviso à tela: a importação de planilhas lê tudo à parte e só
+    // então substitui a lista, para que um arquivo estragado não leve a lista atual.
+    // Larguras voltam ao padrão, cursor na linha 1, nada marcado.
+    void carregarGrade(GradeTexto&& nova);
 
     // --- Colunas ---
     // Acrescenta (posicao -1) ou insere uma coluna; devolve o índice. Marca gEditou.
