@@ -13,6 +13,9 @@ PACOTES=(
   libsqlite3-dev libgmime-3.0-dev libcurl4-openssl-dev libssl-dev libzip-dev libfreexl-dev
   # testes e servidores de teste
   libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib openssl
+  # vexilo-servicos: GeoIP opcional (cidade, estado e país dos eventos) e o servidor de
+  # nomes local dos testes da validação
+  libmaxminddb-dev dnsmasq-base
   e2fsprogs
   sqlite3
   # tela virtual e fontes, para rodar as janelas sem monitor

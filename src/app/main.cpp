@@ -1,3 +1,5 @@
-#include "core/ui/Aplicacao.h"
+#include "app/Partida.h"
 
-int main(int argc, char** argv) { return executarVexilo(argc, argv); }
+int main(int argc, char** argv) {
+    return executarVexilo(argc, argv);
+}

@@ -19,13 +19,12 @@ void LimpadorMemoria::ligar() {
 }
 
 void LimpadorMemoria::tmLimpaMemoriaTimer() {
-    const QString status = statusCaixaSaida ? statusCaixaSaida() : QString();
+    const QString status = gCaixa ? gCaixa->statusTexto() : QString();
     tmLimpaMemoria.stop();
     if (!status.contains(QLatin1String("Aguardando disponibilidade")))
         return;
     try {
-        if (pararTimer60)
-            pararTimer60();
+        gCaixa->pararTimer60();
         showFade(QStringLiteral("Limpeza de memória em andamento, favor não usar o Vexilo"), 5);
         processarEventos();
         plataforma::trimMemoria();

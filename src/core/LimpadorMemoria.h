@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
-#include <functional>
 
 // A limpeza de memória com batimento (tmLimpaMemoria). O envio liga o temporizador
 // quando todas as contas esperam disponibilidade; ao disparar, se a caixa de saída
@@ -11,14 +11,24 @@
 class LimpadorMemoria : public QObject {
     Q_OBJECT
 public:
+    // O que a limpeza precisa da caixa de saída. A caixa nasce depois da janela principal
+    // (dona do limpador) e precisa do limpador: a partida do programa entrega uma ponte
+    // por setCaixaSaida depois de criar a caixa e a tira antes de destruí-la.
+    class CaixaSaida {
+    public:
+        virtual ~CaixaSaida() = default;
+        // Texto de status da caixa de saída.
+        virtual QString statusTexto() const = 0;
+        // Desliga o temporizador de um minuto da caixa de saída.
+        virtual void pararTimer60() = 0;
+    };
+
     explicit LimpadorMemoria(QObject* parent = nullptr);
 
     QTimer tmLimpaMemoria;
 
-    // Texto de status da caixa de saída (vazio enquanto ela não existe).
-    std::function<QString()> statusCaixaSaida;
-    // Desliga o temporizador de um minuto da caixa de saída.
-    std::function<void()> pararTimer60;
+    // Sem caixa (nula), o temporizador só se desliga ao disparar.
+    void setCaixaSaida(CaixaSaida* caixa) { gCaixa = caixa; }
 
     // Pode ser chamado de qualquer linha.
     void ligar();
@@ -26,4 +36,7 @@ public:
 
 signals:
     void pedidoLigar();
+
+private:
+    CaixaSaida* gCaixa = nullptr;
 };

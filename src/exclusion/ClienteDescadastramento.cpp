@@ -37,6 +37,12 @@ bool codigoAceitavel(const QString& codigo) {
     return valido.match(codigo).hasMatch();
 }
 
+// O segredo que o serviço manda na segunda linha: hexadecimal, de tamanho razoável.
+bool segredoAceitavel(const QString& segredo) {
+    static const QRegularExpression valido(QStringLiteral("^[0-9A-Fa-f]{16,256}$"));
+    return valido.match(segredo).hasMatch();
+}
+
 // Uma linha do download: campos nome=valor separados por ";;". Os nomes que vieram do
 // serviço só servem para achar os três campos; nunca chegam ao texto de um comando.
 DescadastramentoBaixado lerLinhaBaixada(const QString& linha) {
@@ -88,6 +94,12 @@ QString ClienteDescadastramento::codigoUsuario() const {
     return codigo.isEmpty() ? gConfig.gCodUser : codigo;
 }
 
+// O segredo vai em todo pedido do usuário, depois dos outros campos. Sem segredo
+// (usuário de um serviço que não os dá), o campo não vai.
+QString ClienteDescadastramento::campoSegredo() const {
+    return gConfig.gSegredo.isEmpty() ? QString() : QStringLiteral("\nsegredo=") + gConfig.gSegredo;
+}
+
 void ClienteDescadastramento::esquecerUsuario() {
     gUsuario.clear();
     gPodeUsar = false;
@@ -118,14 +130,23 @@ QString ClienteDescadastramento::serverInsertUser(const QString& email) {
     if (pedidoFalhou(r, QStringLiteral("Não foi possível criar o usuário no serviço de "
                                        "descadastramento.")))
         return {};
-    const QString codigo = r.texto().trimmed();
-    if (!codigoAceitavel(codigo)) {
+    // Linha 1: o código; linha 2: o segredo (serviços antigos não mandam segredo).
+    QStringList linhas;
+    for (const QString& l : linhasDe(r.texto()))
+        if (!l.trimmed().isEmpty())
+            linhas << l.trimmed();
+    const QString codigo = linhas.value(0);
+    const QString segredo = linhas.value(1);
+    gSegredoCriado.clear();
+    if (!codigoAceitavel(codigo) || linhas.size() > 2 ||
+        (!segredo.isEmpty() && !segredoAceitavel(segredo))) {
         const QString erro = QStringLiteral("O serviço de descadastramento respondeu de um jeito "
                                             "inesperado e o usuário não foi criado.");
         emit registro(erro);
         msgErro(erro);
         return {};
     }
+    gSegredoCriado = segredo;
     return codigo;
 }
 
@@ -133,9 +154,10 @@ ClienteDescadastramento::Confirmacao
 ClienteDescadastramento::serverGetUser(const QString& email, const QString& coduser) {
     if (!servicoOuAviso())
         return Confirmacao::falhou;
-    const RespostaHttp r = IDHttpPost(
-        ConfiguracoesDescadastramento::enderecoServico() + QStringLiteral("/sair/user.php"),
-        QStringLiteral("action=2\ncoduser=") + coduser + QStringLiteral("\nemail=") + email);
+    const RespostaHttp r = IDHttpPost(ConfiguracoesDescadastramento::enderecoServico() +
+                                          QStringLiteral("/sair/user.php"),
+                                      QStringLiteral("action=2\ncoduser=") + coduser +
+                                          QStringLiteral("\nemail=") + email + campoSegredo());
     if (pedidoFalhou(r, QStringLiteral("Não foi possível confirmar o usuário no serviço de "
                                        "descadastramento.")))
         return Confirmacao::falhou;
@@ -172,8 +194,9 @@ bool ClienteDescadastramento::ServerGetUserLog(bool silent) {
     const QString email = emailServico.isEmpty() ? gConfig.gEmailUser : emailServico;
     const QString urlProc =
         ConfiguracoesDescadastramento::enderecoServico() + QStringLiteral("/sair/proc.php");
-    const RespostaHttp r = IDHttpPost(urlProc, QStringLiteral("action=2\ncoduser=") + codigo +
-                                                   QStringLiteral("\nemail=") + email);
+    const RespostaHttp r =
+        IDHttpPost(urlProc, QStringLiteral("action=2\ncoduser=") + codigo +
+                                QStringLiteral("\nemail=") + email + campoSegredo());
     // Sem a lista baixada, nada é apagado no serviço: os pedidos continuam lá para a
     // próxima vez.
     if (pedidoFalhou(r, QStringLiteral("Não foi possível baixar os descadastramentos do serviço "
@@ -203,7 +226,7 @@ bool ClienteDescadastramento::ServerGetUserLog(bool silent) {
     }
     if (gravados.processou) {
         const RespostaHttp apagar =
-            IDHttpPost(urlProc, QStringLiteral("action=3\ncoduser=") + codigo);
+            IDHttpPost(urlProc, QStringLiteral("action=3\ncoduser=") + codigo + campoSegredo());
         if (!pedidoFalhou(apagar, QStringLiteral("Os descadastramentos foram baixados, mas o "
                                                  "serviço online não confirmou a limpeza.")))
             emit registro(QStringLiteral("A base online foi sincronizada"));
@@ -218,9 +241,9 @@ bool ClienteDescadastramento::ServerGetUserLog(bool silent) {
 bool ClienteDescadastramento::ServerDeleteOldLogs() {
     if (!servicoOuAviso())
         return false;
-    const RespostaHttp r = IDHttpPost(ConfiguracoesDescadastramento::enderecoServico() +
-                                          QStringLiteral("/sair/proc.php"),
-                                      QStringLiteral("action=3\ncoduser=") + codigoUsuario());
+    const RespostaHttp r = IDHttpPost(
+        ConfiguracoesDescadastramento::enderecoServico() + QStringLiteral("/sair/proc.php"),
+        QStringLiteral("action=3\ncoduser=") + codigoUsuario() + campoSegredo());
     return !pedidoFalhou(r, QStringLiteral("Não foi possível limpar os registros antigos do "
                                            "serviço de descadastramento."));
 }

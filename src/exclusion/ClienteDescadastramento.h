@@ -40,8 +40,11 @@ public:
     bool gBaixando = false; // imgDownloading visível
 
     // ---- pedidos ------------------------------------------------------------------
-    // O código novo, ou vazio quando falhou (o erro já foi mostrado).
+    // O código novo, ou vazio quando falhou (o erro já foi mostrado). A resposta traz o
+    // código na primeira linha e o segredo do usuário na segunda; o segredo fica em
+    // segredoCriado() até quem criou guardá-lo com o código.
     QString serverInsertUser(const QString& email);
+    QString segredoCriado() const { return gSegredoCriado; }
     enum class Confirmacao {
         falhou,    // o pedido não deu certo (o erro já foi mostrado)
         naoExiste, // o serviço respondeu com erro: o usuário não existe lá
@@ -70,9 +73,11 @@ private:
     bool pedidoFalhou(const RespostaHttp& r, const QString& oQue);
     bool servicoOuAviso();
     QString codigoUsuario() const;
+    QString campoSegredo() const;
 
     TdtmUnsubscribe& gListas;
     const ConfiguracoesDescadastramento& gConfig;
     Tempos gTempos;
     bool gOcupado = false; // um download em andamento
+    QString gSegredoCriado;
 };

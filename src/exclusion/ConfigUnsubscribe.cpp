@@ -37,6 +37,8 @@ ConfigUnsubscribe ConfigUnsubscribe::ler(bool* ok) {
             c.email = valor.trimmed();
         else if (nome == QLatin1String("use_link"))
             c.useLink = lerSimNao(valor.trimmed());
+        else if (nome == QLatin1String("segredo"))
+            c.segredo = valor.trimmed();
         else if (nome == QLatin1String("unsubscribe_text")) {
             c.unsubscribeText = valor;
             c.temUnsubscribeText = true;
@@ -49,12 +51,14 @@ bool ConfigUnsubscribe::gravar() const {
     QString texto = unsubscribeText;
     texto.remove(QLatin1Char('\r'));
     texto.remove(QLatin1Char('\n'));
-    const QStringList linhas = {
+    QStringList linhas = {
         QStringLiteral("coduser=") + coduser,
         QStringLiteral("email=") + email,
         QStringLiteral("use_link=") + gravarSimNao(useLink),
         QStringLiteral("unsubscribe_text=") + texto,
     };
+    if (!segredo.isEmpty())
+        linhas.insert(2, QStringLiteral("segredo=") + segredo);
     return ArquivoTexto::gravarLinhas(caminho(), linhas);
 }
 

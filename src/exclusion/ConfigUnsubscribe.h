@@ -12,6 +12,9 @@ struct ConfigUnsubscribe {
     bool useLink = false;
     QString unsubscribeText;
     bool temUnsubscribeText = false; // a chave estava no arquivo (mesmo vazia)
+    // O segredo do usuário no serviço, como fica no disco (protegido, "vx1:..."). A
+    // linha só é gravada quando há segredo.
+    QString segredo;
 
     static QString caminho();
     static bool existe();

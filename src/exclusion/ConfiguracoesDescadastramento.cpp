@@ -3,6 +3,7 @@
 #include "core/Links.h"
 #include "core/Notificador.h"
 #include "exclusion/ConfigUnsubscribe.h"
+#include "sending/ProtecaoSenha.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -44,6 +45,9 @@ void ConfiguracoesDescadastramento::loadConfigs() {
     gCodUser = c.coduser;
     gEmailUser = c.email;
     gUsarLink = c.useLink;
+    const ProtecaoSenha::SenhaLida segredo = ProtecaoSenha::abrir(c.segredo);
+    gSegredo = segredo.senha;
+    gSegredoIlegivel = segredo.ilegivel ? c.segredo : QString();
     // Um arquivo de versão antiga, sem o texto, fica com o padrão.
     const QString gravado =
         c.temUnsubscribeText ? c.unsubscribeText : textoPadraoDescadastramento();
@@ -51,6 +55,10 @@ void ConfiguracoesDescadastramento::loadConfigs() {
     emit configuracoesMudaram();
     emit registro(QStringLiteral("Usuário carregado: ") + gEmailUser + QStringLiteral("(") +
                   gCodUser + QStringLiteral(")"));
+    if (segredo.ilegivel)
+        emit registro(QStringLiteral("O segredo do usuário de descadastramento não pôde ser lido "
+                                     "neste computador; se o serviço recusar os pedidos, crie um "
+                                     "usuário novo."));
     if (gTextoDescadastramento != gravado)
         emit registro(QStringLiteral("O link de descadastramento gravado estava sem o endereço do "
                                      "serviço; agora ele usa o endereço configurado na hora do "
@@ -63,6 +71,12 @@ void ConfiguracoesDescadastramento::salvarConfigs() {
     c.email = gEmailUser;
     c.useLink = gUsarLink;
     c.unsubscribeText = gTextoDescadastramento;
+    c.segredo = gSegredo.isEmpty() ? gSegredoIlegivel : ProtecaoSenha::proteger(gSegredo);
+    // Sem a chave de proteção o segredo não vai para o disco às claras: o resto é
+    // gravado e o usuário fica sabendo.
+    if (!gSegredo.isEmpty() && c.segredo.isEmpty())
+        msgErro(QStringLiteral("Não foi possível proteger o segredo do serviço de "
+                               "descadastramento: ele não foi gravado."));
     if (!c.gravar()) {
         msgErro(QStringLiteral("Não foi possível gravar o arquivo config_unsubscribe.txt."));
         return;
@@ -70,9 +84,12 @@ void ConfiguracoesDescadastramento::salvarConfigs() {
     emit registro(QStringLiteral("Configurações de usuário salvas"));
 }
 
-void ConfiguracoesDescadastramento::definirUsuario(const QString& email, const QString& codigo) {
+void ConfiguracoesDescadastramento::definirUsuario(const QString& email, const QString& codigo,
+                                                   const QString& segredo) {
     gEmailUser = email;
     gCodUser = codigo;
+    gSegredo = segredo;
+    gSegredoIlegivel.clear();
     emit configuracoesMudaram();
     salvarConfigs();
 }
@@ -82,6 +99,8 @@ bool ConfiguracoesDescadastramento::esquecerUsuario() {
         return false;
     gCodUser.clear();
     gEmailUser.clear();
+    gSegredo.clear();
+    gSegredoIlegivel.clear();
     emit configuracoesMudaram();
     return true;
 }

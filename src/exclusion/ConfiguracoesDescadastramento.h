@@ -47,11 +47,15 @@ public:
     QString gEmailUser;
     bool gUsarLink = false;
     QString gTextoDescadastramento;
+    // O segredo que o serviço deu junto com o código: vai em todo pedido do usuário
+    // (campo "segredo"). No disco fica protegido como as senhas das contas; nunca é
+    // mostrado nem registrado.
+    QString gSegredo;
 
     void loadConfigs();
     void salvarConfigs();
     // O usuário que o serviço acabou de criar: vai para os campos e para o arquivo.
-    void definirUsuario(const QString& email, const QString& codigo);
+    void definirUsuario(const QString& email, const QString& codigo, const QString& segredo = {});
     // Apaga config_unsubscribe.txt e esvazia o usuário. False quando o arquivo não
     // pôde ser apagado (e então nada muda).
     bool esquecerUsuario();
@@ -90,4 +94,9 @@ signals:
     // Uma linha para o registro da aba, ainda sem a hora.
     void registro(const QString& texto);
     void configuracoesMudaram();
+
+private:
+    // O segredo protegido que não abre neste computador (chave de outro usuário ou de
+    // outra máquina): gravado de volta como está, para voltar a valer com a chave certa.
+    QString gSegredoIlegivel;
 };

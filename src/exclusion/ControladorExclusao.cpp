@@ -190,7 +190,7 @@ void ControladorExclusao::checkuser() {
         addlog(QStringLiteral("Usuário não cadastrado."));
         return;
     }
-    gConfig.definirUsuario(resposta, codigo);
+    gConfig.definirUsuario(resposta, codigo, gCliente.segredoCriado());
     addlog(QStringLiteral("Usuário inserido. ID: ") + codigo);
     confirmarUsuario(resposta, codigo);
     msgInformacao(QStringLiteral(

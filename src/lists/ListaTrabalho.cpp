@@ -8,7 +8,6 @@
 #include <algorithm>
 
 ListaTrabalho::FuncaoPersonalizar ListaTrabalho::ganchoPersonalizar;
-std::function<void(ListaTrabalho&, const QString&)> ListaTrabalho::ganchoColarCheck;
 
 namespace {
 
@@ -730,10 +729,17 @@ ListaTrabalho::Personalizacao ListaTrabalho::personalizarMsg(const QString& aMsg
                               valoresLinha(indiceRegistro));
 }
 
+void ListaTrabalho::setLeitorColagem(LeitorColagem* leitor) {
+    const bool antes = podeColar();
+    gLeitorColagem = leitor;
+    if (podeColar() != antes)
+        emit leitorColagemMudou(podeColar());
+}
+
 void ListaTrabalho::colar(const QString& texto) {
-    if (!ganchoColarCheck)
+    if (!gLeitorColagem)
         return;
-    ganchoColarCheck(*this, texto);
+    gLeitorColagem->colarCheck(*this, texto);
     gSortedColumn = 0;
     showStatus();
 }

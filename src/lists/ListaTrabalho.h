@@ -10,6 +10,15 @@
 #include <functional>
 #include <memory>
 
+class ListaTrabalho;
+
+// Quem transforma um texto colado em linhas da lista: o leitor de textos da importação.
+class LeitorColagem {
+public:
+    virtual ~LeitorColagem() = default;
+    virtual void colarCheck(ListaTrabalho& lista, const QString& texto) = 0;
+};
+
 // A lista de trabalho: a tabela de destinatários da campanha. Tudo o que precisa de
 // destinatários (preparação da campanha, limpeza, validação, projetos) lê e escreve
 // aqui; ninguém guarda cópia da lista.
@@ -157,9 +166,11 @@ public:
     Personalizacao personalizarMsg(const QString& aMsgOriginal, const QString& aAssuntoOriginal,
                                    int indiceRegistro) const;
 
-    // Texto colado (Ctrl+V): vira linhas pelo leitor de textos da importação, que
-    // preenche o gancho. Vazio, nada acontece.
-    static std::function<void(ListaTrabalho&, const QString&)> ganchoColarCheck;
+    // Texto colado (Ctrl+V): vira linhas pelo leitor de textos da importação, que a
+    // partida do programa liga aqui quando ela existir. Sem leitor, nada acontece (e a
+    // janela deixa "Colar" desabilitado).
+    void setLeitorColagem(LeitorColagem* leitor);
+    bool podeColar() const { return gLeitorColagem != nullptr; }
     void colar(const QString& texto);
 
     // --- Barras da janela (estado, para que a lógica seja testada sem tela) ---
@@ -189,6 +200,7 @@ signals:
     void paginaListaPedida();
     void autoDimensionamentoPedido();
     void largurasMudaram();
+    void leitorColagemMudou(bool podeColar);
 
 private:
     // Avisa a tela de que as colunas [c0, c1] de todas as linhas mudaram.
@@ -203,6 +215,7 @@ private:
     void ordenarSemAviso(int coluna, bool desc);
 
     GradeTexto gGrade;
+    LeitorColagem* gLeitorColagem = nullptr;
     QList<int> gLarguras;
     mutable std::unique_ptr<ColacaoLista> gColacao;
     int gLinhaAtual = 1;

@@ -1,5 +1,7 @@
 #include "sending/AgendaTentativas.h"
 
+#include "sending/RegistroEntregues.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +13,8 @@ namespace {
 
 const QChar kTab(QLatin1Char('\t'));
 
-QString campo(QString texto) {
-    for (QChar& c : texto)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return texto;
+QString campo(const QString& texto) {
+    return RegistroEntregues::campoDeLinha(texto);
 }
 
 } // namespace

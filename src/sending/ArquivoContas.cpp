@@ -7,6 +7,14 @@
 #include <QRandomGenerator>
 #include <QRecursiveMutex>
 
+void AvisoContas::avisar() {
+    try {
+        emit contasMudaram();
+    } catch (...) {
+        // A conta já está gravada; quem falhou se acerta no próximo aviso.
+    }
+}
+
 namespace ArquivoContas {
 
 namespace {
@@ -49,6 +57,11 @@ bool estaEntrelacado(const QByteArray& bytes) {
 }
 
 } // namespace
+
+AvisoContas& aviso() {
+    static AvisoContas unico;
+    return unico;
+}
 
 Trava::Trava() {
     gTrava.lock();
@@ -142,28 +155,39 @@ qsizetype indiceConta(const QStringList& linhas, const QString& email) {
 }
 
 bool removerConta(const QString& email) {
-    Trava trava;
-    bool existe = false;
-    QStringList linhas = lerLinhas(&existe);
-    const qsizetype i = indiceConta(linhas, email);
-    if (!existe || i < 0)
-        return false;
-    linhas.removeAt(i);
-    return gravarLinhas(linhas);
+    {
+        Trava trava;
+        bool existe = false;
+        QStringList linhas = lerLinhas(&existe);
+        const qsizetype i = indiceConta(linhas, email);
+        if (!existe || i < 0)
+            return false;
+        linhas.removeAt(i);
+        if (!gravarLinhas(linhas))
+            return false;
+    }
+    aviso().avisar();
+    return true;
 }
 
 int removerLinhasSemConta() {
-    Trava trava;
-    bool existe = false;
-    QStringList linhas = lerLinhas(&existe);
-    if (!existe)
-        return 0;
-    const qsizetype antes = linhas.size();
-    linhas.removeIf([](const QString& l) { return primeiroCampo(l).isEmpty(); });
-    const int tiradas = int(antes - linhas.size());
-    if (tiradas == 0)
-        return 0;
-    return gravarLinhas(linhas) ? tiradas : -1;
+    int tiradas = 0;
+    {
+        Trava trava;
+        bool existe = false;
+        QStringList linhas = lerLinhas(&existe);
+        if (!existe)
+            return 0;
+        const qsizetype antes = linhas.size();
+        linhas.removeIf([](const QString& l) { return primeiroCampo(l).isEmpty(); });
+        tiradas = int(antes - linhas.size());
+        if (tiradas == 0)
+            return 0;
+        if (!gravarLinhas(linhas))
+            return -1;
+    }
+    aviso().avisar();
+    return tiradas;
 }
 
 } // namespace ArquivoContas

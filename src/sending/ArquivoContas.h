@@ -1,8 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+// O aviso de que contas.txt mudou (conta gravada, ativada, desativada, editada, excluída).
+// Um só, como o próprio arquivo: quem grava não precisa saber quem acompanha as contas,
+// e quem acompanha (a caixa de saída, a grade da aba "Contas de envio") não precisa
+// saber quem grava. A partida do programa (app/) liga o sinal.
+class AvisoContas : public QObject {
+    Q_OBJECT
+public:
+    // Chamado por quem acabou de gravar, já fora da trava do arquivo. Uma falha de quem
+    // acompanha não desfaz nem atrapalha a gravação: ele se acerta no próximo aviso.
+    void avisar();
+
+signals:
+    // Na linha de quem gravou; quem vive noutra linha (ou não pode ser interrompido no
+    // meio do que faz, como a caixa de saída) liga pela fila.
+    void contasMudaram();
+};
 
 // O arquivo de contas de envio, contas.txt: uma linha por conta, campos separados por ';'.
 // No disco ele fica sempre "embaralhado": a primeira linha é "encoded;" e, depois dela,
@@ -17,6 +35,10 @@ namespace ArquivoContas {
 
 // Pasta do programa + "contas.txt".
 QString caminho();
+
+// O aviso das gravações: SalvarConta, removerConta e removerLinhasSemConta avisam depois
+// de gravar. gravarLinhas sozinho não avisa (quem o chama avisa quando terminar).
+AvisoContas& aviso();
 
 // Bytes puros -> embaralhados. Como na versão Windows, que gravava numa página de
 // código de 8 bits, o enchimento vai depois de cada byte: o mesmo leitor serve para os

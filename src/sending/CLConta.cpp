@@ -6,9 +6,6 @@
 
 #include <QRegularExpression>
 
-std::function<void()> CLConta::atualizarCaixaSaida;
-std::function<void()> CLConta::recarregarGrid;
-
 const QString CLConta::kMsgSenhaIlegivel = QStringLiteral(
     "A senha desta conta não pôde ser lida neste computador. Isso acontece quando a pasta do "
     "Vexilo vem de outro computador ou de outro usuário, ou quando a chave que protege as senhas "
@@ -44,16 +41,6 @@ bool lerInteiro(const QString& texto, qint32& destino) {
     if (ok)
         destino = v;
     return ok;
-}
-
-void chamarSemFalhar(const std::function<void()>& gancho) {
-    if (!gancho)
-        return;
-    try {
-        gancho();
-    } catch (...) {
-        // A conta já está gravada; quem falhou se acerta na próxima atualização.
-    }
 }
 
 } // namespace
@@ -260,7 +247,7 @@ bool CLConta::SalvarConta(const QString& aEmail, const QString& aServidor, const
         gCampoSenhaIlegivel.clear();
         gEmailSenhaIlegivel.clear();
     }
-    chamarSemFalhar(atualizarCaixaSaida);
+    ArquivoContas::aviso().avisar();
     return true;
 }
 
@@ -269,13 +256,9 @@ bool CLConta::senhaPrecisaSerDigitada() const {
 }
 
 bool CLConta::SalvarConta2() {
-    const bool ok =
-        SalvarConta(gEmail, gServidor, gPorta, gNomeUsuario, gSenha, gTipoAutenticacao, gUsarTLS,
-                    gVersaoIP, gModoSSL, gMetodoSSL, gUsarEhlo, gMaxHora, gMaxDia, gConsumoHorario,
-                    gConsumoDiario, gStatus, gProximoCiclo, gAtiva, gAlugada);
-    if (ok)
-        chamarSemFalhar(recarregarGrid);
-    return ok;
+    return SalvarConta(gEmail, gServidor, gPorta, gNomeUsuario, gSenha, gTipoAutenticacao, gUsarTLS,
+                       gVersaoIP, gModoSSL, gMetodoSSL, gUsarEhlo, gMaxHora, gMaxDia,
+                       gConsumoHorario, gConsumoDiario, gStatus, gProximoCiclo, gAtiva, gAlugada);
 }
 
 bool CLConta::resetarCiclo() {

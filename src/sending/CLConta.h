@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // Uma conta de envio: uma linha do contas.txt com 19 campos separados por ';'.
 // Objeto de vida curta: quem precisa cria, carrega pelo endereço, usa e descarta.
@@ -54,8 +53,8 @@ public:
     // Grava a linha da conta: substitui a primeira cujo primeiro campo é exatamente o
     // endereço, ou acrescenta no fim. A senha vai protegida. Senha vazia sobre um campo
     // ilegível dessa conta (o que este objeto carregou ou o que está no arquivo) mantém
-    // o campo como está. Depois avisa a caixa de saída (atualizarCaixaSaida). false
-    // quando não gravou.
+    // o campo como está. Depois avisa quem acompanha as contas (ArquivoContas::aviso).
+    // false quando não gravou.
     bool SalvarConta(const QString& aEmail, const QString& aServidor, const QString& aPorta,
                      const QString& aNomeUsuario, const QString& aSenha,
                      const QString& aTipoAutenticacao, const QString& aUsarTLS,
@@ -64,7 +63,7 @@ public:
                      qint32 aConsumoHorario, qint32 aConsumoDiario, const QString& aStatus,
                      const QDateTime& aProximoCiclo, const QString& aAtiva,
                      const QString& aAlugada);
-    // SalvarConta com os campos do próprio objeto; depois recarrega a grade de contas.
+    // SalvarConta com os campos do próprio objeto.
     bool SalvarConta2();
     // Começa um ciclo novo agora, com o consumo zerado e a conta disponível; grava.
     bool resetarCiclo();
@@ -88,12 +87,6 @@ public:
     static QDateTime lerProximoCiclo(const QString& texto);
     // 30/12/1899 00:00:00, o zero de data e hora da versão Windows.
     static QDateTime dataZero();
-
-    // Chamado depois de cada gravação: a caixa de saída relê as contas e os limites.
-    // Quem traz a caixa de saída preenche; falhas dela não atrapalham a gravação.
-    static std::function<void()> atualizarCaixaSaida;
-    // Chamado pelo SalvarConta2: a aba "Contas de envio" recarrega a grade.
-    static std::function<void()> recarregarGrid;
 
 private:
     // O campo de senha ilegível, exatamente como veio do arquivo, e o endereço da linha

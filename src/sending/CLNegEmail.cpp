@@ -646,7 +646,7 @@ bool CLNegEmail::carregarConta(const QString& email) {
     return false;
 }
 
-ResultadoSmtp CLNegEmail::sendEmail() {
+ResultadoSmtp CLNegEmail::sendEmail(const std::function<void(const QStringList&)>& aoAceitar) {
     const QStringList destinatarios = para() + cc() + cco();
     bool portaOk = false;
     const int porta = gContaEmail.gPorta.trimmed().toInt(&portaOk);
@@ -675,6 +675,7 @@ ResultadoSmtp CLNegEmail::sendEmail() {
     TSSLEmail smtp(gContaEmail.gServidor.trimmed(), porta, gContaEmail.gNomeUsuario,
                    gContaEmail.gSenha);
     smtp.edSenderEmail = gContaEmail.gEmail;
+    smtp.aoAceitar = aoAceitar;
     return smtp.SendEmail2(serializar(), destinatarios);
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ReservaArquivos;
 struct _GMimeTextPart;
@@ -90,8 +91,8 @@ public:
     // nunca com os dados de outra conta).
     bool carregarConta(const QString& email);
     // Envia gMessage pela conta e devolve o que o servidor disse. Não mexe no arquivo:
-    // quem envia decide o destino dele pelo resultado.
-    ResultadoSmtp sendEmail();
+    // quem envia decide o destino dele pelo resultado. aoAceitar: ver TSSLEmail::aoAceitar.
+    ResultadoSmtp sendEmail(const std::function<void(const QStringList& aceitos)>& aoAceitar = {});
 
     static QString convertHtmlFilePath(const QString& aHtmlPath);
 

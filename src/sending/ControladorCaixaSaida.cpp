@@ -969,6 +969,7 @@ void ControladorCaixaSaida::pastaMudou() {
 // ---------------------------------------------------------------- distribuidor
 
 ControladorCaixaSaida::Volta ControladorCaixaSaida::comecarVolta() {
+    ++gVoltas;
     Volta v;
     QMutexLocker l(&gTrava);
     v.parar = gParar;
@@ -1083,10 +1084,11 @@ bool ControladorCaixaSaida::entregarAoProcesso(ThEmail* th, const QString& arqui
         // de ser acordado.
         th->acordar();
     }
-    if (mudouStatus) {
-        mostrarStatus(kStatusEnviando);
-        naLinhaDaCaixa([this] { emit ajudaVisivel(false); });
-    }
+    if (mudouStatus)
+        naLinhaDaCaixa([this] {
+            emit ajudaVisivel(false);
+            emit statusMudou(kStatusEnviando);
+        });
     if (mudouBlink)
         mostrarBlink(false);
     if (ligouEnvio)
@@ -1104,10 +1106,12 @@ int ControladorCaixaSaida::semConta() {
         mudouBlink = mudarBlink(true);
         proxima = gRodizio.proximaMudanca();
     }
-    if (mudouStatus) {
-        mostrarStatus(kStatusAguardando);
-        naLinhaDaCaixa([this] { emit ajudaVisivel(true); });
-    }
+    // O "(ajuda)" aparece junto com o texto que ele explica.
+    if (mudouStatus)
+        naLinhaDaCaixa([this] {
+            emit ajudaVisivel(true);
+            emit statusMudou(kStatusAguardando);
+        });
     if (mudouBlink)
         mostrarBlink(true);
     int espera = gPeriodos.apoioSemContaMs;

@@ -301,6 +301,9 @@ public:
         QStringList devolvidos;
     };
     Volta comecarVolta();
+    // Quantas voltas o distribuidor já começou (qualquer linha): quem mudou algo e quer
+    // saber se ele já olhou espera este número andar duas vezes.
+    quint64 voltas() const { return gVoltas.load(); }
     // Pede o fim do distribuidor e o acorda.
     void acordarParaParar();
     // Devolve um arquivo que o distribuidor pegou e não entregou, sem pedir nova volta
@@ -445,6 +448,7 @@ private:
     QList<RelatoEnvio> gRelatos;
     bool gGravacaoPedida = false;
     std::atomic<bool> gEstadoSujo{false};
+    std::atomic<quint64> gVoltas{0};
 
     // Só da linha da interface.
     std::unique_ptr<ThApoioEmail> gApoio;

@@ -111,7 +111,11 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
         case colStatus:
             // O status continua o gravado (é ele que conta para as contas disponíveis);
             // o aviso vai junto para a conta que não vai conseguir enviar.
-            return l.senhaIlegivel ? l.status + kSufixoSenhaIlegivel : l.status;
+            if (l.senhaIlegivel)
+                return l.status + kSufixoSenhaIlegivel;
+            if (const QString s = gSituacoes.value(l.email); !s.isEmpty())
+                return l.status + QStringLiteral(" – ") + s;
+            return l.status;
         case colHorario:
             return QString::number(l.consumoHorario);
         case colDiario:
@@ -132,7 +136,10 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
                    .arg(l.maxHora)
                    .arg(l.consumoDiario)
                    .arg(l.maxDia) +
-               (l.senhaIlegivel ? QStringLiteral("\n\n") + CLConta::kMsgSenhaIlegivel : QString());
+               (l.senhaIlegivel ? QStringLiteral("\n\n") + CLConta::kMsgSenhaIlegivel : QString()) +
+               (gSituacoes.contains(l.email)
+                    ? QStringLiteral("\n\nNa caixa de saída: ") + gSituacoes.value(l.email)
+                    : QString());
     case PapelInativa:
         return l.status.contains(kInativa);
     case PapelEstadoConsumo:
@@ -144,6 +151,8 @@ QVariant ModeloContas::data(const QModelIndex& index, int role) const {
         return gEnviando;
     case PapelSenhaIlegivel:
         return l.senhaIlegivel;
+    case PapelEmEspera:
+        return gSituacoes.value(l.email).startsWith(QLatin1String("Em espera"));
     }
     return {};
 }
@@ -325,4 +334,16 @@ void ModeloContas::setContaEnviando(const QString& email) {
         return;
     gContaEnviando = email;
     avisarMudancaPintura();
+}
+
+void ModeloContas::setSituacoesCaixaSaida(const QList<LinhaContaStatus>& linhas) {
+    QHash<QString, QString> novas;
+    for (const LinhaContaStatus& l : linhas)
+        if (!l.situacao.isEmpty())
+            novas.insert(l.email, l.situacao);
+    if (novas == gSituacoes)
+        return;
+    gSituacoes = novas;
+    if (!gLinhas.isEmpty())
+        emit dataChanged(index(0, colStatus), index(int(gLinhas.size()) - 1, colStatus));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sending/RodizioContas.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -44,6 +47,8 @@ public:
         PapelEnviando,
         // bool: a senha gravada da conta não pôde ser lida e precisa ser digitada de novo.
         PapelSenhaIlegivel,
+        // bool: a caixa de saída pôs a conta em espera (recusa do servidor).
+        PapelEmEspera,
     };
 
     struct Linha {
@@ -105,6 +110,10 @@ public:
     // não fica cinza e a conta em uso fica destacada.
     void setEnviando(bool enviando);
     void setContaEnviando(const QString& email);
+    // O que a caixa de saída diz de cada conta agora (vazio = pode enviar): "Em espera até
+    // 14:35 — senha recusada...", "Limite por hora atingido". Vai junto do status e na dica.
+    void setSituacoesCaixaSaida(const QList<LinhaContaStatus>& linhas);
+    QString situacaoCaixaSaida(const QString& email) const { return gSituacoes.value(email); }
     bool enviando() const { return gEnviando; }
     QString contaEnviando() const { return gContaEnviando; }
 
@@ -113,6 +122,7 @@ private:
     void avisarMudancaPintura();
 
     QList<Linha> gLinhas;
+    QHash<QString, QString> gSituacoes;
     bool gTemContas = false;
     bool gEnviando = false;
     QString gContaEnviando;

@@ -9,12 +9,8 @@ namespace {
 
 const QChar kTab(QLatin1Char('\t'));
 
-// Um campo nunca quebra a linha nem a divide.
-QString campo(QString texto) {
-    for (QChar& c : texto)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return texto;
+QString campo(const QString& texto) {
+    return RegistroEntregues::campoDeLinha(texto);
 }
 
 QString dataHora(const QDateTime& d) {
@@ -22,6 +18,14 @@ QString dataHora(const QDateTime& d) {
 }
 
 } // namespace
+
+QString RegistroEntregues::campoDeLinha(QString texto) {
+    // Um campo nunca quebra a linha nem a divide.
+    for (QChar& c : texto)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return texto;
+}
 
 RegistroEntregues::RegistroEntregues(const QString& caminho) : gCaminho(caminho) {}
 

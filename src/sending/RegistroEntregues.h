@@ -42,6 +42,10 @@ public:
         bool operator==(const Entrega&) const = default;
     };
 
+    // Um valor que vai numa linha de campos separados por tabulação: sem tabulação nem
+    // quebra de linha (viram espaço). Também usado pela agenda de tentativas.
+    static QString campoDeLinha(QString texto);
+
     explicit RegistroEntregues(const QString& caminho);
     ~RegistroEntregues();
     RegistroEntregues(const RegistroEntregues&) = delete;

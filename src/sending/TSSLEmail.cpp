@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <curl/curl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -99,6 +100,8 @@ struct Conversa {
     QString rcpt; // o destinatário do RCPT que espera resposta
     QStringList aceitos;
     QList<RecusaDestinatario> recusados;
+    // Chamado no 2xx do fim dos dados, antes da despedida (ver TSSLEmail::aoAceitar).
+    const std::function<void(const QStringList&)>* aoAceitar = nullptr;
 
     void comandoEnviado(const QByteArray& linha) {
         // Durante a troca SASL as linhas enviadas são credenciais, não comandos.
@@ -203,6 +206,8 @@ struct Conversa {
         if (ehVerbo(comando, "DATA")) {
             if (fase == FaseSmtp::FimDados) {
                 dadosAceitos = codigo / 100 == 2;
+                if (dadosAceitos && aoAceitar && *aoAceitar)
+                    (*aoAceitar)(aceitos);
             } else if (codigo == 354) {
                 // A próxima resposta é a do fim dos dados; até ela, nenhuma.
                 fase = FaseSmtp::FimDados;
@@ -250,6 +255,7 @@ struct Parametros {
     QString senha;
     QByteArray remetente;
     QList<QByteArray> destinatarios;
+    const std::function<void(const QStringList&)>* aoAceitar = nullptr;
 };
 
 struct Tentativa {
@@ -272,6 +278,7 @@ Tentativa tentar(const Parametros& p, int modo, const QByteArray& corpo) {
     Tentativa t;
     t.modo = modo;
     t.conversa.tlsAtivo = modo == Implicito;
+    t.conversa.aoAceitar = p.aoAceitar;
 
     // Declarada antes da alça: a alça é liberada primeiro e só então a confiança (com o
     // cache de sessões que a alça usa) pode ir embora.
@@ -1076,6 +1083,7 @@ ResultadoSmtp TSSLEmail::SendEmail2(const QByteArray& mensagem, const QStringLis
     p.senha = edPassword;
     p.remetente = enderecoPuro(edSenderEmail).toUtf8();
     p.destinatarios = enderecosEnvelope(destinatarios);
+    p.aoAceitar = &aoAceitar;
 
     if (p.porta <= 0 || p.porta > 65535) {
         ResultadoSmtp r;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Cliente SMTP com TLS sempre ligado; só transporte: a mensagem chega pronta (quem monta é
 // o CLNegEmail). Porta 587: STARTTLS; as outras: TLS desde o primeiro byte, salvo o que a
@@ -29,6 +30,11 @@ public:
     QString edUserName;
     QString edPassword;
     QString edSenderEmail; // remetente do envelope; também a chave da memória de modo TLS
+    // Chamado na linha de quem envia no instante em que o servidor aceita a mensagem (2xx
+    // ao fim dos dados), com os destinatários aceitos, antes de a conexão se despedir:
+    // quem precisa anotar a entrega o faz antes de qualquer coisa que possa ser cortada
+    // por uma queda.
+    std::function<void(const QStringList& aceitos)> aoAceitar;
     bool edSSLConnection = true;
 
     // Entrega a mensagem pronta (RFC 5322, com qualquer final de linha) aos destinatários

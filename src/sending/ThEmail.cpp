@@ -176,10 +176,17 @@ void ThEmail::processar(EmMaos m) {
 
         setStatus(QStringLiteral("conta: ") + m.conta + QStringLiteral(" - Enviando ") +
                   m.assunto);
-        const ResultadoSmtp r = gNegEmail->sendEmail();
+        // A entrega vai ao registro no instante do aceite, antes da despedida da conexão:
+        // uma queda depois disso nunca faz a mensagem sair de novo.
+        Anotacao anotacao;
+        const ResultadoSmtp r = gNegEmail->sendEmail([&](const QStringList& aceitos) {
+            anotacao.entrega = entregaDe(m, aceitos);
+            anotacao.feita = true;
+            anotacao.gravada = gControlador.entregues().registrarConclusao(anotacao.entrega);
+        });
         switch (r.culpa()) {
         case ResultadoSmtp::Culpa::Nenhuma:
-            aceita(m, r);
+            aceita(m, r, anotacao);
             break;
         case ResultadoSmtp::Culpa::Conta:
             recusaDaConta(m, motivoDaFase(r.fase), r.erro, r.resposta.texto);
@@ -214,19 +221,29 @@ void ThEmail::processar(EmMaos m) {
     }
 }
 
-void ThEmail::aceita(const EmMaos& m, const ResultadoSmtp& r) {
-    const QString item = juntar(r.aceitos).trimmed();
+RegistroEntregues::Entrega ThEmail::entregaDe(const EmMaos& m, const QStringList& aceitos) const {
     const QString situacao = QStringLiteral("De ") + m.conta + QStringLiteral(", para: ") +
-                             juntar(r.aceitos) + QStringLiteral(" - Mensagem enviada! ") +
+                             juntar(aceitos) + QStringLiteral(" - Mensagem enviada! ") +
                              QStringLiteral("; assunto: ") + m.assunto;
+    return {m.nome, m.conta,
+            {kCodigoEnviado, gControlador.agora(), int(aceitos.size()), juntar(aceitos).trimmed(),
+             situacao}};
+}
+
+void ThEmail::aceita(const EmMaos& m, const ResultadoSmtp& r, Anotacao anotacao) {
+    // Sem a anotação no instante do aceite (não deveria acontecer), agora, antes de tudo.
+    if (!anotacao.feita) {
+        anotacao.entrega = entregaDe(m, r.aceitos);
+        anotacao.gravada = gControlador.entregues().registrarConclusao(anotacao.entrega);
+    }
+    const bool registrou = anotacao.gravada;
+    const QString situacao = anotacao.entrega.log.descricao;
     RelatoEnvio relato;
     relato.linha = situacao;
     relato.temLog = true;
-    relato.log = {kCodigoEnviado, gControlador.agora(), int(r.aceitos.size()), item, situacao};
+    relato.log = anotacao.entrega.log;
     relato.temEntrega = true;
-    relato.entrega = {m.nome, m.conta, relato.log};
-    // Antes de qualquer outra coisa: daqui em diante esta mensagem nunca sai de novo.
-    const bool registrou = gControlador.entregues().registrarConclusao(relato.entrega);
+    relato.entrega = anotacao.entrega;
 
     // Só conta para a conta o que o servidor aceitou.
     ReservaConta sobra = m.reserva;
@@ -252,10 +269,10 @@ void ThEmail::aceita(const EmMaos& m, const ResultadoSmtp& r) {
 
     const bool apagou = gNegEmail->apagarArquivo();
     gControlador.agenda().esquecer(m.nome);
-    if (apagou) {
+    if (apagou)
         gControlador.entregues().apagado(m.nome);
-        gControlador.arquivoSaiu(m.arquivo);
-    }
+    // Apagado ou preso na pasta, ele deixou de esperar: a contagem muda.
+    gControlador.arquivoSaiu(m.arquivo);
     gControlador.liberarArquivo(m.arquivo);
     gControlador.relatar(relato);
 
@@ -405,9 +422,8 @@ QString ThEmail::tirarDaCaixa(const EmMaos& m, const EventoLog& log, bool paraFa
                                                         : (QFile::remove(m.arquivo) ||
                                                            !QFileInfo::exists(m.arquivo));
     }
-    if (saiu) {
-        gControlador.arquivoSaiu(m.arquivo);
-    } else {
+    gControlador.arquivoSaiu(m.arquivo);
+    if (!saiu) {
         // Preso na pasta (somente leitura, travado): fica anotado como encerrado, para
         // nunca mais ser entregue.
         gControlador.entregues().registrarConclusao({m.nome, m.conta, log});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sending/RegistroCaixaSaida.h"
+#include "sending/RegistroEntregues.h"
 #include "sending/ResultadoSmtp.h"
 #include "sending/RodizioContas.h"
 
@@ -86,12 +87,20 @@ private:
         QString assunto;
     };
 
+    // A entrega anotada no registro no instante do aceite.
+    struct Anotacao {
+        bool feita = false;
+        bool gravada = false;
+        RegistroEntregues::Entrega entrega;
+    };
+
     // O corpo do processo: até o pedido de parada.
     void rodar();
     void processar(EmMaos m);
     void setStatus(const QString& texto);
     // Os destinos do arquivo, conforme o resultado.
-    void aceita(const EmMaos& m, const ResultadoSmtp& r);
+    RegistroEntregues::Entrega entregaDe(const EmMaos& m, const QStringList& aceitos) const;
+    void aceita(const EmMaos& m, const ResultadoSmtp& r, Anotacao anotacao);
     void recusaDaConta(const EmMaos& m, MotivoAfastamento motivo, const QString& erro,
                        const QString& resposta);
     void recusaDefinitiva(const EmMaos& m, const ResultadoSmtp& r, bool porFalhas);

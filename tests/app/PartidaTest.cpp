@@ -1,15 +1,21 @@
+#include "app/Partida.h"
+
 #include "PastaTeste.h"
 #include "core/Batimento.h"
 #include "core/Notificador.h"
+#include "core/PassosJanelaPrincipal.h"
 #include "core/Pasta.h"
-#include "core/ui/Aplicacao.h"
+#include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmMenuPrincipal.h"
 #include "core/ui/TfrmSplash.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
 #include "records/ConfigOutbox.h"
+#include "sending/CLConta.h"
 #include "sending/ControladorCaixaSaida.h"
+#include "sending/ModeloContas.h"
+#include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmCaixaSaida.h"
 
 #include <QDir>
@@ -18,10 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <new>
@@ -50,6 +58,50 @@ QTreeWidgetItem* itemDaArvore(QTreeWidget* t, const QString& texto) {
     const auto achados = t->findItems(texto, Qt::MatchStartsWith | Qt::MatchRecursive);
     return achados.isEmpty() ? nullptr : achados.first();
 }
+
+void clicarNaArvore(TfrmMain* m, const QString& texto) {
+    QTreeWidgetItem* it = itemDaArvore(m->treeMain, texto);
+    ASSERT_NE(it, nullptr) << texto.toStdString();
+    const QRect r = m->treeMain->visualItemRect(it);
+    QTest::mouseClick(m->treeMain->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// O texto do item marcado na árvore (vazio quando nenhum).
+QString marcadoNaArvore(TfrmMain* m) {
+    QTreeWidgetItem* it = m->treeMain->currentItem();
+    if (!it)
+        return {};
+    EXPECT_TRUE(it->isSelected()) << it->text(0).toStdString();
+    return it->text(0);
+}
+
+// Os passos da janela principal, anotados na ordem em que rodam; o fechamento pode
+// falhar num passo escolhido.
+class PassosAnotados : public PassosJanelaPrincipal {
+public:
+    QStringList rodados;
+    bool editada = false;
+    QString falhar; // passo que lança uma exceção
+
+    void carregarUltimaCampanha() override { anotar("ultimaCampanha"); }
+    void iniciarEditor() override { anotar("editor"); }
+    void carregarContas() override { anotar("contas"); }
+    void carregarUltimaMensagem() override { anotar("ultimaMensagem"); }
+    void loadConfigsExclusao() override { anotar("configsExclusao"); }
+    bool listaEditada() const override { return editada; }
+    void salvarContasStatus() override { anotar("contasStatus"); }
+    void salvarMensagem() override { anotar("mensagem"); }
+    void salvarCampanha() override { anotar("campanha"); }
+    void salvarAnexos() override { anotar("anexos"); }
+    void liberarObjetos() override { anotar("liberar"); }
+
+private:
+    void anotar(const QString& passo) {
+        if (passo == falhar)
+            throw std::runtime_error("disco cheio");
+        rodados << passo;
+    }
+};
 
 } // namespace
 
@@ -153,16 +205,16 @@ TEST_F(PartidaTest, telaDeAberturaSoComReopenExato) {
 }
 
 TEST_F(PartidaTest, fecharComListaNaoSalvaPergunta) {
-    Partida p({QStringLiteral("vexilo")});
+    PassosAnotados passos;
+    passos.editada = true;
+    Partida p({QStringLiteral("vexilo")}, &passos);
     instalarNotificador(&gNotif);
     p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
-    QStringList salvos;
-    p.frmMain->ganchos.listaEditada = [] { return true; };
-    p.frmMain->ganchos.salvarMensagem = [&] { salvos << "mensagem"; };
-    p.frmMain->ganchos.salvarCampanha = [&] { salvos << "campanha"; };
-    p.frmMain->ganchos.salvarAnexos = [&] { salvos << "anexos"; };
-    p.frmMain->ganchos.salvarContasStatus = [&] { salvos << "contas"; };
     p.mostrar();
+    EXPECT_EQ(passos.rodados, (QStringList{"ultimaCampanha", "editor", "contas", "ultimaMensagem",
+                                           "configsExclusao"}));
+    passos.rodados.clear();
+    QStringList& salvos = passos.rodados;
     p.frmMain->mostrarAba(TfrmMain::abaMensagem);
 
     for (int resposta : {int(mrNao), int(mrCancel)}) {
@@ -179,20 +231,21 @@ TEST_F(PartidaTest, fecharComListaNaoSalvaPergunta) {
 
     gNotif.respostas = {mrSim};
     EXPECT_TRUE(p.frmMain->close());
-    EXPECT_EQ(salvos, (QStringList{"contas", "mensagem", "campanha", "anexos"}));
+    EXPECT_EQ(salvos, (QStringList{"contasStatus", "mensagem", "campanha", "anexos", "liberar"}));
 }
 
 TEST_F(PartidaTest, falhaAoSalvarNaoImpedeFechar) {
-    Partida p({QStringLiteral("vexilo")});
+    PassosAnotados passos;
+    passos.falhar = QStringLiteral("mensagem");
+    Partida p({QStringLiteral("vexilo")}, &passos);
     instalarNotificador(&gNotif);
     p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
-    bool anexos = false;
-    p.frmMain->ganchos.salvarMensagem = [] { throw std::runtime_error("disco cheio"); };
-    p.frmMain->ganchos.salvarAnexos = [&] { anexos = true; };
     p.mostrar();
+    passos.rodados.clear();
     EXPECT_TRUE(p.frmMain->close()); // sem lista: sem pergunta
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
-    EXPECT_FALSE(anexos); // o resto da sequência é abandonado, sem mensagem
+    // o resto da sequência é abandonado, sem mensagem
+    EXPECT_EQ(passos.rodados, QStringList{"contasStatus"});
 }
 
 TEST_F(PartidaTest, navegacaoDaArvore) {
@@ -200,20 +253,20 @@ TEST_F(PartidaTest, navegacaoDaArvore) {
     instalarNotificador(&gNotif);
     p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
     QStringList chamados;
-    auto& g = p.frmMain->ganchos;
-    g.prepararExclusao = [&] { chamados << "exclusao"; };
-    g.novoProjeto = [&] { chamados << "novo"; };
-    g.showCaixaSaida = [&] { chamados << "caixa"; };
-    g.ExibirAbaDestinatarios = [&] { chamados << "destinatarios"; };
-    g.abrirImagens = [&] { chamados << "imagens"; };
-    p.mostrar();
     TfrmMain* m = p.frmMain;
+    QObject::connect(m, &TfrmMain::abaExclusaoExibida, m, [&] { chamados << "exclusao"; });
+    QObject::connect(m, &TfrmMain::abaDestinatariosExibida, m,
+                     [&] { chamados << "destinatarios"; });
+    m->cmdNovoProjeto.ligar(m, [&] { chamados << "novo"; });
+    m->cmdCaixaSaida.ligar(m, [&] { chamados << "caixa"; });
+    m->cmdBaseImagens.ligar(m, [&] { chamados << "imagens"; });
+    p.mostrar();
 
     struct Caso {
         const char* item;
         int pagina;
         int aba; // -1: não importa
-        const char* gancho;
+        const char* pedido;
     } casos[] = {
         {"Contas de envio", TfrmMain::pgNovoEmail, TfrmMain::abaContas, nullptr},
         {"Listas de exclusão", TfrmMain::pgNovoEmail, TfrmMain::abaExclusao, "exclusao"},
@@ -234,8 +287,8 @@ TEST_F(PartidaTest, navegacaoDaArvore) {
         if (c.aba >= 0) {
             EXPECT_EQ(m->pgControlEmail->currentIndex(), c.aba) << c.item;
         }
-        if (c.gancho) {
-            EXPECT_TRUE(chamados.contains(QString::fromLatin1(c.gancho))) << c.item;
+        if (c.pedido) {
+            EXPECT_EQ(chamados.count(QString::fromLatin1(c.pedido)), 1) << c.item;
         } else {
             EXPECT_TRUE(chamados.isEmpty()) << c.item;
         }
@@ -388,12 +441,12 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     instalarNotificador(&gNotif);
     p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
     p.mostrar();
-    EXPECT_EQ(p.frmMain->formDestinatarios, nullptr); // só no primeiro uso
+    EXPECT_EQ(p.formDestinatarios(), nullptr); // só no primeiro uso
     p.frmMain->mostrarAba(TfrmMain::abaDestinatarios);
-    ASSERT_NE(p.frmMain->formDestinatarios, nullptr);
-    EXPECT_TRUE(p.frmMain->tabDestinatarios->isAncestorOf(p.frmMain->formDestinatarios));
+    ASSERT_NE(p.formDestinatarios(), nullptr);
+    EXPECT_TRUE(p.frmMain->tabDestinatarios->isAncestorOf(p.formDestinatarios()));
 
-    ListaTrabalho& l = p.frmMain->formDestinatarios->lista();
+    ListaTrabalho& l = p.formDestinatarios()->lista();
     l.setCelula(1, 2, QStringLiteral("ana@exemplo.com.br")); // coluna do endereço
     l.gEditou = true;
     p.frmMain->mostrarAba(TfrmMain::abaMensagem);
@@ -402,9 +455,197 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     EXPECT_TRUE(para->text().contains(QStringLiteral("ana@exemplo.com.br")))
         << para->text().toStdString();
 
+    // Clicar no "Para:" leva à lista, e a árvore acompanha.
+    clicarNaArvore(p.frmMain, QStringLiteral("Editor de mensagem"));
+    EXPECT_EQ(marcadoNaArvore(p.frmMain), QStringLiteral("Editor de mensagem"));
+    QTest::mouseClick(para, Qt::LeftButton);
+    EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
+    EXPECT_EQ(marcadoNaArvore(p.frmMain), QStringLiteral("Lista de E-mails"));
+    p.frmMain->mostrarAba(TfrmMain::abaMensagem);
+
     gNotif.respostas = {mrNao};
     EXPECT_FALSE(p.frmMain->close());
     EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaDestinatarios));
     gNotif.respostas = {mrSim};
     EXPECT_TRUE(p.frmMain->close());
+}
+
+// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
+// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
+TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    TfrmMain* m = p.frmMain;
+    clicarNaArvore(m, QStringLiteral("Contas de envio"));
+    ASSERT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
+
+    struct Caso {
+        const char* item;
+        const char* aviso;
+        const char* marcadoDepois;
+    } casos[] = {
+        {"Estatísticas", "\"Estatísticas\" chega numa próxima versão do Vexilo.",
+         "Contas de envio"},
+        {"Nova mensagem", "\"Nova mensagem\" chega numa próxima versão do Vexilo.",
+         "Contas de envio"},
+        // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
+        {"Base de imagens", "\"Base de imagens\" chega numa próxima versão do Vexilo.",
+         "Base de imagens"},
+        {"Editor de mensagem", "\"Editor de mensagem\" chega numa próxima versão do Vexilo.",
+         "Editor de mensagem"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        gNotif.fades.clear();
+        clicarNaArvore(m, QString::fromUtf8(c.item));
+        EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
+    }
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // O painel "Menu": "Base de imagens" (a pasta via FTP) e "Templates".
+    TfrmMenuPrincipal* menu = m->frmMenuPrincipal;
+    const std::pair<QPushButton*, const char*> botoes[] = {
+        {menu->btnBaseImagens, "\"Base de imagens\" chega numa próxima versão do Vexilo."},
+        {menu->btnTemplates, "\"Templates\" chega numa próxima versão do Vexilo."},
+    };
+    for (const auto& [botao, aviso] : botoes) {
+        gNotif.fades.clear();
+        QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(botao, Qt::LeftButton);
+        EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(aviso)});
+        menu->hide();
+    }
+
+    // O que já existe não avisa: "Log de envio" abre o log.
+    gNotif.fades.clear();
+    clicarNaArvore(m, QStringLiteral("Log de envio"));
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+}
+
+// A árvore acompanha a página mostrada, venha a troca de onde vier: o botão "Configurar
+// contas" da caixa de saída, o painel "Menu", a página inicial.
+TEST_F(PartidaTest, arvoreAcompanhaAPaginaMostrada) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    TfrmMain* m = p.frmMain;
+    EXPECT_EQ(m->PageControl->currentIndex(), int(TfrmMain::pgInicio));
+    EXPECT_EQ(marcadoNaArvore(m), QString()); // página inicial: nenhum item
+
+    clicarNaArvore(m, QStringLiteral("Listas de exclusão"));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Listas de exclusão"));
+
+    // "Configurar contas" na caixa de saída
+    p.frmCaixaSaida->exibir();
+    QTest::mouseClick(p.frmCaixaSaida->btnConfigurarContas, Qt::LeftButton);
+    EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaContas));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
+
+    // "Suporte" no painel "Menu"
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    QTest::mouseClick(m->frmMenuPrincipal->btnSuporte, Qt::LeftButton);
+    EXPECT_EQ(m->PageControl->currentIndex(), int(TfrmMain::pgAjuda));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Suporte"));
+
+    // Os atalhos da página inicial e a própria página inicial
+    m->mostrarPagina(TfrmMain::pgInicio);
+    EXPECT_EQ(marcadoNaArvore(m), QString());
+    m->executarRota(Navegacao::Rota::ListaEmails);
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Lista de E-mails"));
+
+    // "Caixa de saída" abre a outra janela: a árvore fica no item da página.
+    clicarNaArvore(m, QStringLiteral("Caixa de saída"));
+    EXPECT_TRUE(p.frmCaixaSaida->isVisible());
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Lista de E-mails"));
+}
+
+// Clicar em "Listas de exclusão" prepara a aba uma vez: a dica da aba abre uma vez só.
+TEST_F(PartidaTest, dicaDaExclusaoAbreUmaVezPorClique) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    auto dicas = [&] {
+        int n = 0;
+        for (const auto& msg : gNotif.mensagens)
+            n += msg.tipo == msgTipoDica && msg.idDica == QStringLiteral("230425");
+        return n;
+    };
+    EXPECT_EQ(dicas(), 0);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão")); // a aba muda
+    EXPECT_EQ(p.frmMain->pgControlEmail->currentIndex(), int(TfrmMain::abaExclusao));
+    EXPECT_EQ(dicas(), 1);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão")); // já estava nela
+    EXPECT_EQ(dicas(), 2);
+    // de outra página, com a aba já escolhida
+    p.frmMain->mostrarPagina(TfrmMain::pgAjuda);
+    clicarNaArvore(p.frmMain, QStringLiteral("Listas de exclusão"));
+    EXPECT_EQ(dicas(), 3);
+}
+
+// Gravar, desativar ou excluir uma conta chega à caixa de saída (pelo aviso das contas,
+// ligado na partida) e à grade da aba "Contas de envio".
+TEST_F(PartidaTest, gravacaoDeContaChegaACaixaDeSaidaEAGrade) {
+    // A chave das senhas numa pasta de configuração temporária, nunca na de quem roda.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray xdgAntes = qgetenv("XDG_CONFIG_HOME");
+    const bool tinhaXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const auto voltarXdg = qScopeGuard([&] {
+        if (tinhaXdg)
+            qputenv("XDG_CONFIG_HOME", xdgAntes);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    gravar("contas.txt",
+           "ana@exemplo.com.br;127.0.0.1;2525;ana;segredo;;;;;;;100;1000;0;0;Disponível;"
+           "30/12/1899;-1;\r\n"
+           "bia@exemplo.com.br;127.0.0.1;2525;bia;segredo;;;;;;;100;1000;0;0;Disponível;"
+           "30/12/1899;-1;\r\n");
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    ControladorCaixaSaida* caixa = p.frmCaixaSaida->controlador();
+    caixa->operacoesIniciais(); // sem esperar a partida atrasada
+    ASSERT_EQ(caixa->qtdContasAtivas(), 2);
+    auto* aba = p.frmMain->tabContas->findChild<TfrContas*>();
+    ASSERT_NE(aba, nullptr);
+    ASSERT_EQ(aba->modelo()->rowCount(), 2);
+
+    // Desativar pela aba
+    aba->selecionarLinha(0);
+    QTest::mouseClick(aba->btnDesativar, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caixa->qtdContasAtivas() == 1; }, 5000));
+    EXPECT_EQ(caixa->linhasContas().first().email, QStringLiteral("bia@exemplo.com.br"));
+
+    // Uma conta gravada fora da aba (o diálogo de conta grava assim): a grade recarrega
+    // na hora e a caixa de saída conta a conta nova.
+    CLConta nova;
+    nova.gEmail = QStringLiteral("caio@exemplo.com.br");
+    nova.gServidor = QStringLiteral("127.0.0.1");
+    nova.gPorta = QStringLiteral("2525");
+    nova.gSenha = QStringLiteral("segredo");
+    nova.gMaxHora = 10;
+    nova.gMaxDia = 100;
+    nova.gStatus = QStringLiteral("Disponível");
+    nova.gAtiva = QStringLiteral("-1");
+    ASSERT_TRUE(nova.SalvarConta2());
+    EXPECT_EQ(aba->modelo()->rowCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caixa->qtdContasAtivas() == 2; }, 5000));
+
+    // Excluir pela aba
+    gNotif.respostas = {mrSim};
+    aba->selecionarLinha(1);
+    ASSERT_EQ(aba->modelo()->emailDaLinha(1), QStringLiteral("bia@exemplo.com.br"));
+    QTest::mouseClick(aba->btnExcluirConta, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caixa->qtdContasAtivas() == 1; }, 5000));
+    EXPECT_EQ(caixa->linhasContas().first().email, QStringLiteral("caio@exemplo.com.br"));
+    EXPECT_EQ(aba->modelo()->rowCount(), 2);
 }

@@ -1,5 +1,5 @@
 #include "AmbienteTeste.h"
-#include "core/ui/Aplicacao.h"
+#include "core/ui/Aparencia.h"
 #include "core/ui/VexiloApplication.h"
 
 #include <gtest/gtest.h>

@@ -77,12 +77,30 @@ TEST_F(ExcecoesTest, badAllocContaComoEstouro) {
 
 class LimpezaTest : public PastaTeste {};
 
+namespace {
+// A caixa de saída vista pelo limpador: status dado pelo teste, parada anotada.
+class CaixaFalsa : public LimpadorMemoria::CaixaSaida {
+public:
+    QString status;
+    bool parou60 = false;
+    QString statusTexto() const override { return status; }
+    void pararTimer60() override { parou60 = true; }
+};
+} // namespace
+
 TEST_F(LimpezaTest, soGravaQuandoCaixaAguardaDisponibilidade) {
     LimpadorMemoria l;
-    bool parou60 = false;
-    l.pararTimer60 = [&] { parou60 = true; };
+    // sem caixa (antes dela nascer ou depois de destruída) só se desliga
+    l.tmLimpaMemoria.start();
+    l.tmLimpaMemoriaTimer();
+    EXPECT_FALSE(l.tmLimpaMemoria.isActive());
+    EXPECT_FALSE(QFile::exists(Batimento::caminho()));
 
-    l.statusCaixaSaida = [] { return QStringLiteral("Enviando..."); };
+    CaixaFalsa caixa;
+    l.setCaixaSaida(&caixa);
+    const bool& parou60 = caixa.parou60;
+
+    caixa.status = QStringLiteral("Enviando...");
     l.tmLimpaMemoria.start();
     l.tmLimpaMemoriaTimer();
     EXPECT_FALSE(l.tmLimpaMemoria.isActive());
@@ -90,7 +108,7 @@ TEST_F(LimpezaTest, soGravaQuandoCaixaAguardaDisponibilidade) {
     EXPECT_FALSE(parou60);
     EXPECT_TRUE(gNotif.fades.isEmpty());
 
-    l.statusCaixaSaida = [] { return QStringLiteral("Status: Aguardando disponibilidade (3)"); };
+    caixa.status = QStringLiteral("Status: Aguardando disponibilidade (3)");
     l.tmLimpaMemoria.start();
     l.tmLimpaMemoriaTimer();
     EXPECT_FALSE(l.tmLimpaMemoria.isActive());

@@ -2,11 +2,15 @@
 
 // Um serviço de descadastramento de mentira, em 127.0.0.1, que fala exatamente os
 // pedidos e respostas que o Vexilo conhece:
-//   /sair/user.php  action=1, email           -> o código novo, em texto puro
-//                   action=2, coduser, email  -> linhas nome=valor (cod_user, email, erro)
-//   /sair/proc.php  action=2, coduser, email  -> uma linha por descadastramento gravado,
+//   /sair/user.php  action=1, email           -> o código novo e o segredo, uma linha cada
+//                   action=2, coduser, email, segredo
+//                                             -> linhas nome=valor (cod_user, email, erro)
+//   /sair/proc.php  action=2, coduser, email, segredo
+//                                             -> uma linha por descadastramento gravado,
 //                                                campos nome=valor separados por ";;"
-//                   action=3, coduser         -> apaga os descadastramentos gravados
+//                   action=3, coduser, segredo -> apaga os descadastramentos gravados
+// Um usuário cadastrado sem segredo (de um serviço antigo) aceita pedidos sem o campo.
+// O serviço de verdade (vexilo-servicos) é testado com o cliente em tests/servicos.
 // Tudo o que chega fica anotado para os testes conferirem.
 
 #include "../net/HttplibTeste.h"
@@ -58,9 +62,11 @@ public:
     void parar() { gServidor.parar(); }
 
     // ---- o que o serviço sabe (mexer antes dos pedidos) -------------------------------
-    void cadastrarUsuario(const std::string& codigo, const std::string& email) {
+    void cadastrarUsuario(const std::string& codigo, const std::string& email,
+                          const std::string& segredo = {}) {
         std::lock_guard<std::mutex> trava(gTrava);
         gUsuarios[codigo] = email;
+        gSegredos[codigo] = segredo;
     }
     void gravarDescadastramento(const std::string& linha) {
         std::lock_guard<std::mutex> trava(gTrava);
@@ -70,6 +76,12 @@ public:
         std::lock_guard<std::mutex> trava(gTrava);
         gCodigoNovo = codigo;
     }
+    // A resposta inteira da criação de usuário, no lugar de código + segredo.
+    void definirRespostaCriacao(const std::string& resposta) {
+        std::lock_guard<std::mutex> trava(gTrava);
+        gRespostaCriacao = resposta;
+    }
+    static constexpr const char* kSegredoNovo = "00112233445566778899aabbccddeeff";
     // Responde a todo pedido com este status HTTP (0 = normal).
     void definirFalha(int status) {
         std::lock_guard<std::mutex> trava(gTrava);
@@ -128,13 +140,24 @@ private:
         const std::string action = p.valor("action").toStdString();
         const std::string coduser = p.valor("coduser").toStdString();
         const std::string email = p.valor("email").toStdString();
+        const std::string segredo = p.valor("segredo").toStdString();
+        const auto segredoConfere = [&] {
+            const auto it = gSegredos.find(coduser);
+            return it != gSegredos.end() && it->second == segredo;
+        };
         std::string corpo;
         if (caminho == "/sair/user.php" && action == "1") {
             gUsuarios[gCodigoNovo] = email;
-            corpo = gCodigoNovo + "\r\n";
+            gSegredos[gCodigoNovo] = kSegredoNovo;
+            corpo = gRespostaCriacao.empty() ? gCodigoNovo + "\r\n" + kSegredoNovo + "\r\n"
+                                             : gRespostaCriacao;
+        } else if (caminho == "/sair/proc.php" && !segredoConfere()) {
+            res.status = 403;
+            res.set_content("erro=segredo", "text/plain");
+            return;
         } else if (caminho == "/sair/user.php" && action == "2") {
             const auto it = gUsuarios.find(coduser);
-            if (it != gUsuarios.end() && it->second == email)
+            if (it != gUsuarios.end() && it->second == email && segredoConfere())
                 corpo = "cod_user=" + coduser + "\r\nemail=" + email + "\r\nerro=\r\n";
             else
                 corpo = "erro=usuario nao encontrado\r\n";
@@ -156,6 +179,8 @@ private:
     ServidorTeste gServidor;
     mutable std::mutex gTrava;
     std::map<std::string, std::string> gUsuarios;
+    std::map<std::string, std::string> gSegredos;
+    std::string gRespostaCriacao;
     std::vector<std::string> gRegistros;
     std::vector<Pedido> gPedidos;
     std::string gCodigoNovo = "A1B2C3";

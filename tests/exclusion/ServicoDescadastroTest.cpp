@@ -1,29 +1,46 @@
 #include "ExclusaoTeste.h"
 #include "ServicoDescadastroFalso.h"
 #include "exclusion/ConfigUnsubscribe.h"
+#include "sending/ProtecaoSenha.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kUsuarioArquivo = QStringLiteral("config_unsubscribe.txt");
+const char* const kSegredoConhecido = "cafe0123cafe0123cafe0123cafe0123";
 
 class ServicoDescadastro : public ExclusaoTeste {
 protected:
     void SetUp() override {
         ExclusaoTeste::SetUp();
+        // A chave que protege o segredo fica numa pasta do teste, não na do usuário.
+        ASSERT_TRUE(gConfigUsuario.isValid());
+        gXdgAntes = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", gConfigUsuario.path().toUtf8());
         ASSERT_TRUE(gServico.iniciar());
         ASSERT_TRUE(Links::definir(QStringLiteral("servico_descadastro"), gServico.base()));
     }
+    void TearDown() override {
+        if (gXdgAntes.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", gXdgAntes);
+        ExclusaoTeste::TearDown();
+    }
 
-    // Usuário já criado antes: arquivo local e o mesmo usuário no serviço.
+    // Usuário já criado antes: arquivo local e o mesmo usuário no serviço. O segredo vai
+    // no arquivo como numa versão que ainda não o protegia (texto puro).
     void usuarioConhecido(const std::string& codigo = "K9X",
-                          const std::string& email = "eu@loja.com.br") {
-        gServico.cadastrarUsuario(codigo, email);
-        gravar(kUsuarioArquivo, QByteArray("coduser=") + codigo.c_str() + "\nemail=" +
-                                    email.c_str() + "\nuse_link=-1\nunsubscribe_text=x\n");
+                          const std::string& email = "eu@loja.com.br",
+                          const std::string& segredo = kSegredoConhecido) {
+        gServico.cadastrarUsuario(codigo, email, segredo);
+        gravar(kUsuarioArquivo, QByteArray("coduser=") + codigo.c_str() +
+                                    "\nemail=" + email.c_str() + "\nsegredo=" + segredo.c_str() +
+                                    "\nuse_link=-1\nunsubscribe_text=x\n");
     }
     void confirmar() {
         gControlador->checkuser();
@@ -38,8 +55,13 @@ protected:
         return i < p.size() ? QString::fromStdString(p[i].caminho) : QString();
     }
 
+    QTemporaryDir gConfigUsuario;
+    QByteArray gXdgAntes;
     ServicoDescadastroFalso gServico;
 };
+
+const QString kSegredoNovo = QString::fromLatin1(ServicoDescadastroFalso::kSegredoNovo);
+const QString kCampoSegredo = QStringLiteral("segredo=") + QLatin1String(kSegredoConhecido);
 
 TEST_F(ServicoDescadastro, criaUsuarioNovoEConfirma) {
     gNotif.entradas = {QStringLiteral("  eu@minhaempresa.com.br \n")};
@@ -50,13 +72,20 @@ TEST_F(ServicoDescadastro, criaUsuarioNovoEConfirma) {
     EXPECT_EQ(camposDe(0), (QStringList{"action=1", "email=eu@minhaempresa.com.br"}));
     EXPECT_EQ(caminhoDe(1), QStringLiteral("/sair/user.php"));
     EXPECT_EQ(camposDe(1),
-              (QStringList{"action=2", "coduser=A1B2C3", "email=eu@minhaempresa.com.br"}));
+              (QStringList{"action=2", "coduser=A1B2C3", "email=eu@minhaempresa.com.br",
+                           "segredo=" + kSegredoNovo}));
 
     EXPECT_TRUE(gCliente->gPodeUsar);
     EXPECT_EQ(gConfig->gCodUser, QStringLiteral("A1B2C3"));
     const ConfigUnsubscribe c = ConfigUnsubscribe::ler();
     EXPECT_EQ(c.coduser, QStringLiteral("A1B2C3"));
     EXPECT_EQ(c.email, QStringLiteral("eu@minhaempresa.com.br"));
+    // O segredo fica protegido no disco, como as senhas das contas.
+    EXPECT_TRUE(ProtecaoSenha::temMarca(c.segredo)) << c.segredo.toStdString();
+    EXPECT_FALSE(ler(kUsuarioArquivo).contains(kSegredoNovo.toLatin1()));
+    EXPECT_EQ(ProtecaoSenha::abrir(c.segredo).senha, kSegredoNovo);
+    for (const QString& linha : registro())
+        EXPECT_FALSE(linha.contains(kSegredoNovo));
     EXPECT_EQ(
         registro(),
         (QStringList{"A conta de usuário não foi encontrada",
@@ -99,7 +128,8 @@ TEST_F(ServicoDescadastro, abrirAbaConfirmaUsuarioConhecidoEGaranteGeral) {
     usuarioConhecido();
     gControlador->abrirAba();
     ASSERT_EQ(gServico.pedidos().size(), 1u);
-    EXPECT_EQ(camposDe(0), (QStringList{"action=2", "coduser=K9X", "email=eu@loja.com.br"}));
+    EXPECT_EQ(camposDe(0),
+              (QStringList{"action=2", "coduser=K9X", "email=eu@loja.com.br", kCampoSegredo}));
     EXPECT_TRUE(gCliente->gPodeUsar);
     EXPECT_EQ(gCliente->valorUsuario(QStringLiteral("cod_user")), QStringLiteral("K9X"));
     EXPECT_GT(gListas->getIDBlackList(QStringLiteral("geral")), 0);
@@ -171,9 +201,10 @@ TEST_F(ServicoDescadastro, sincronizarBaixaGravaUmaVezEApagaNoServico) {
     const auto pedidos = gServico.pedidos();
     ASSERT_EQ(pedidos.size(), 4u); // confirmação, download, apagar, apagar os antigos (1ª vez)
     EXPECT_EQ(caminhoDe(1), QStringLiteral("/sair/proc.php"));
-    EXPECT_EQ(camposDe(1), (QStringList{"action=2", "coduser=K9X", "email=eu@loja.com.br"}));
-    EXPECT_EQ(camposDe(2), (QStringList{"action=3", "coduser=K9X"}));
-    EXPECT_EQ(camposDe(3), (QStringList{"action=3", "coduser=K9X"}));
+    EXPECT_EQ(camposDe(1),
+              (QStringList{"action=2", "coduser=K9X", "email=eu@loja.com.br", kCampoSegredo}));
+    EXPECT_EQ(camposDe(2), (QStringList{"action=3", "coduser=K9X", kCampoSegredo}));
+    EXPECT_EQ(camposDe(3), (QStringList{"action=3", "coduser=K9X", kCampoSegredo}));
     EXPECT_EQ(gServico.registrosGuardados(), 0u);
 
     const qint64 geral = gListas->getIDBlackList(QStringLiteral("geral"));
@@ -318,6 +349,61 @@ TEST_F(ServicoDescadastro, sincronizarSemContaOfereceCadastro) {
     EXPECT_EQ(gServico.pedidosDe("/sair/proc.php", "2").size(), 0u); // só cadastrou
     gControlador->btnSincronizarClick();
     EXPECT_EQ(gServico.pedidosDe("/sair/proc.php", "2").size(), 1u);
+}
+
+// Respostas da criação que não são "código" ou "código" + "segredo" não viram usuário.
+TEST_F(ServicoDescadastro, respostaDeCriacaoComSegredoEstranhoNaoViraUsuario) {
+    for (const char* resposta :
+         {"A1\r\nnao e hex\r\n", "A1\r\n00ff\r\n", "A1\r\nabcdef0123456789\r\nmais\r\n"}) {
+        SCOPED_TRACE(resposta);
+        gServico.definirRespostaCriacao(resposta);
+        gNotif.entradas = {QStringLiteral("eu@loja.com.br")};
+        gControlador->checkuser();
+        EXPECT_FALSE(ConfigUnsubscribe::existe());
+        EXPECT_TRUE(gCliente->segredoCriado().isEmpty());
+    }
+    // Um serviço antigo, sem segredo: o usuário é criado e nenhum pedido leva o campo.
+    gServico.definirRespostaCriacao("VELHO1\r\n");
+    gServico.cadastrarUsuario("VELHO1", "eu@loja.com.br");
+    gNotif.entradas = {QStringLiteral("eu@loja.com.br")};
+    gControlador->checkuser();
+    EXPECT_EQ(ConfigUnsubscribe::ler().coduser, QStringLiteral("VELHO1"));
+    EXPECT_TRUE(ConfigUnsubscribe::ler().segredo.isEmpty());
+    EXPECT_FALSE(ler(kUsuarioArquivo).contains("segredo="));
+    ASSERT_FALSE(gServico.pedidos().empty());
+    EXPECT_TRUE(gServico.pedidos().back().valor("segredo").isEmpty());
+}
+
+// Segredo errado: a confirmação diz que o usuário não existe, e o download é recusado
+// sem apagar nada no serviço.
+TEST_F(ServicoDescadastro, segredoErradoNaoConfirmaNemBaixa) {
+    usuarioConhecido("K9X", "eu@loja.com.br", "0000111122223333");
+    gServico.cadastrarUsuario("K9X", "eu@loja.com.br", kSegredoConhecido);
+    gServico.gravarDescadastramento("email=pendente@a.com;;datahora=2026-01-01");
+    gNotif.respostas = {mrNao};
+    gControlador->checkuser();
+    EXPECT_FALSE(gCliente->gPodeUsar);
+
+    EXPECT_FALSE(gCliente->ServerGetUserLog(true));
+    EXPECT_TRUE(gNotif.ultimaMensagem().contains(QStringLiteral("erro HTTP 403")))
+        << gNotif.ultimaMensagem().toStdString();
+    EXPECT_EQ(gServico.registrosGuardados(), 1u);
+    EXPECT_TRUE(emails().isEmpty());
+}
+
+// Um segredo protegido que não abre aqui (pasta trazida de outro computador) não vai
+// aos pedidos e é gravado de volta como estava.
+TEST_F(ServicoDescadastro, segredoIlegivelFicaComoEstava) {
+    const QByteArray ilegivel = "vx1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    gravar(kUsuarioArquivo,
+           "coduser=K9X\nemail=eu@loja.com.br\nsegredo=" + ilegivel + "\nuse_link=-1\n");
+    gConfig->loadConfigs();
+    EXPECT_TRUE(gConfig->gSegredo.isEmpty());
+    EXPECT_TRUE(registro().last().contains(QStringLiteral("segredo")))
+        << registro().last().toStdString();
+    gConfig->gUsarLink = false;
+    gConfig->salvarConfigs();
+    EXPECT_TRUE(ler(kUsuarioArquivo).contains("segredo=" + ilegivel));
 }
 
 } // namespace

@@ -45,7 +45,6 @@ protected:
         gVerificador.reset();
         gLista.reset();
         ListaTrabalho::ganchoPersonalizar = nullptr;
-        ListaTrabalho::ganchoColarCheck = nullptr;
         PastaTeste::TearDown();
     }
 

@@ -539,17 +539,35 @@ TEST_F(ListaTrabalhoTeste, PersonalizacaoRecebeCabecalhosEValoresDaLinha) {
     EXPECT_EQ(p.assuntoAlterado, "Oi Bia");
 }
 
-TEST_F(ListaTrabalhoTeste, ColarPassaPeloLeitorDeTextos) {
-    gLista->colar("a@x"); // sem leitor: nada
-    EXPECT_EQ(gLista->RowCount(), 2);
+namespace {
+// O leitor de textos da importação, visto pela lista: anota o texto e põe uma linha.
+class LeitorAnotado : public LeitorColagem {
+public:
     QString recebido;
-    ListaTrabalho::ganchoColarCheck = [&](ListaTrabalho& l, const QString& t) {
+    void colarCheck(ListaTrabalho& l, const QString& t) override {
         recebido = t;
         l.setCelula(l.acrescentarLinha(), 2, t);
-    };
+    }
+};
+} // namespace
+
+TEST_F(ListaTrabalhoTeste, ColarPassaPeloLeitorDeTextos) {
+    QSignalSpy mudou(gLista.get(), &ListaTrabalho::leitorColagemMudou);
+    EXPECT_FALSE(gLista->podeColar());
+    gLista->colar("a@x"); // sem leitor: nada
+    EXPECT_EQ(gLista->RowCount(), 2);
+    LeitorAnotado leitor;
+    gLista->setLeitorColagem(&leitor);
+    EXPECT_TRUE(gLista->podeColar());
     gLista->gSortedColumn = 3;
     gLista->colar("b@x");
-    EXPECT_EQ(recebido, "b@x");
+    EXPECT_EQ(leitor.recebido, "b@x");
     EXPECT_EQ(gLista->celula(2, 2), "b@x");
     EXPECT_EQ(gLista->gSortedColumn, 0);
+
+    gLista->setLeitorColagem(nullptr);
+    EXPECT_FALSE(gLista->podeColar());
+    ASSERT_EQ(mudou.size(), 2);
+    EXPECT_TRUE(mudou.at(0).at(0).toBool());
+    EXPECT_FALSE(mudou.at(1).at(0).toBool());
 }

@@ -58,7 +58,7 @@ Registros em PASTA:
                         (com "tls": implicito|nenhum; no implícito só depois do
                         aperto de mão), starttls, auth ("mecanismo", "usuario", "ok"),
                         mensagem ("arquivo"), recusada ("motivo": linha-longa),
-                        fechada. "aberta" no implícito e "starttls" levam "retomada":
+                        quit (o cliente se despediu), fechada. "aberta" no implícito e "starttls" levam "retomada":
                         true quando o cliente retomou uma sessão TLS anterior.
   mensagens/NNNN.json   envelope: remetente, destinatarios, conexao, tls, mecanismo,
                         usuario; gravado antes do .eml
@@ -363,6 +363,12 @@ class ServidorTeste(SMTP):
             self.transport.close()
             return
         await super()._handle_client()
+
+    async def smtp_QUIT(self, arg):
+        # O cliente só se despede depois de ler a resposta final: uma mensagem guardada
+        # numa conexão sem "quit" é uma que o cliente pode nunca ter visto aceita.
+        self.vx_manipulador.registro.evento(self.vx_numero, "quit")
+        return await super().smtp_QUIT(arg)
 
     async def smtp_DATA(self, arg):
         if "queda-dados" not in self.vx_manipulador.falhas or not self.envelope.rcpt_tos:

@@ -224,26 +224,42 @@ TEST_F(CLContaTeste, ProximoCicloIndependeDoIdiomaDaMaquina) {
     QLocale::setDefault(antes);
 }
 
-TEST_F(CLContaTeste, GanchosDepoisDeGravar) {
-    int caixa = 0, grade = 0;
-    CLConta::recarregarGrid = [&] { ++grade; };
+// Toda gravação de contas.txt avisa quem acompanha as contas, uma vez, depois de gravar;
+// uma gravação que falhou ou não mudou nada não avisa.
+TEST_F(CLContaTeste, AvisoDepoisDeGravar) {
+    int avisos = 0;
+    QList<qsizetype> linhasVistas; // quem acompanha já lê o arquivo gravado
+    QObject contexto;
+    QObject::connect(&ArquivoContas::aviso(), &AvisoContas::contasMudaram, &contexto, [&] {
+        ++avisos;
+        linhasVistas << ArquivoContas::lerLinhas().size();
+        if (avisos == 1)
+            throw std::runtime_error("caixa de saída fora do ar");
+    });
 
-    // Uma falha da caixa de saída não desfaz nem impede a gravação.
-    CLConta::atualizarCaixaSaida = [&] {
-        ++caixa;
-        throw std::runtime_error("caixa de saída fora do ar");
-    };
+    // Uma falha de quem acompanha não desfaz nem impede a gravação.
     EXPECT_TRUE(salvar("a@x.com"));
-    EXPECT_EQ(caixa, 1);
-    EXPECT_EQ(grade, 0);
+    EXPECT_EQ(avisos, 1);
     CLConta c;
     EXPECT_TRUE(c.carregarConta("a@x.com"));
 
-    CLConta::atualizarCaixaSaida = [&] { ++caixa; };
     EXPECT_TRUE(c.SalvarConta2());
-    EXPECT_EQ(caixa, 2);
-    EXPECT_EQ(grade, 1);
+    EXPECT_EQ(avisos, 2);
+    EXPECT_TRUE(c.resetarCiclo());
+    EXPECT_EQ(avisos, 3);
+    // excluir também é mudar as contas (a caixa de saída tira os contadores da conta)
+    EXPECT_TRUE(salvar("b@x.com"));
+    EXPECT_TRUE(ArquivoContas::removerConta("a@x.com"));
+    EXPECT_EQ(avisos, 5);
+    EXPECT_FALSE(ArquivoContas::removerConta("a@x.com")); // não havia: sem aviso
+    EXPECT_EQ(avisos, 5);
+    EXPECT_EQ(linhasVistas, (QList<qsizetype>{1, 1, 1, 2, 1}));
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // sem gravar (pasta do programa some), sem aviso
+    gDir.remove();
+    EXPECT_FALSE(salvar("c@x.com"));
+    EXPECT_EQ(avisos, 5);
 }
 
 TEST_F(CLContaTeste, ResetarCicloZeraOConsumoEGrava) {

@@ -60,7 +60,9 @@ protected:
 TEST_F(ContaDialogoSmtpTeste, ContaNovaTestadaEGravadaComOsCamposDoArquivo) {
     ServidorSmtp& smtp = iniciarServidor({{kEmail, kSenha}});
     int recargas = 0;
-    CLConta::recarregarGrid = [&recargas] { ++recargas; };
+    QObject grade;
+    QObject::connect(&ArquivoContas::aviso(), &AvisoContas::contasMudaram, &grade,
+                     [&recargas] { ++recargas; });
 
     NegContaDialogo n;
     preencher(n, kSenha, kEmail, QStringLiteral("127.0.0.1"), QString::number(smtp.porta()));

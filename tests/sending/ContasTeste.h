@@ -26,8 +26,6 @@ protected:
         apontarConfig(gConfig.path());
     }
     void TearDown() override {
-        CLConta::atualizarCaixaSaida = nullptr;
-        CLConta::recarregarGrid = nullptr;
         if (gTinhaXdg)
             qputenv("XDG_CONFIG_HOME", gXdgAntes);
         else

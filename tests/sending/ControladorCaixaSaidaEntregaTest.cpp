@@ -39,6 +39,7 @@ protected:
             QFile::remove(caminho(f));
         for (const QString& f : naCaixa())
             QFile::remove(QDir(Pasta::caixaSaida()).filePath(f));
+        gCriados.clear();
         TSSLEmail::esquecerModosTls();
         gLimpador.tmLimpaMemoria.stop();
     }
@@ -85,7 +86,7 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         for (int i = 0; i < 10; ++i)
             alternadas << (i % 2 ? QStringLiteral("conta-b") : QStringLiteral("conta-a"));
         EXPECT_EQ(usuarios(s), alternadas);
-        EXPECT_EQ(assuntos(s), todos.mid(0, 10));
+        EXPECT_EQ(assuntos(s), naOrdemDaPasta(todos).mid(0, 10));
         EXPECT_EQ(naCaixa().size(), 2);
         EXPECT_EQ(linhaDe('a').qtdHora, 5);
         EXPECT_EQ(linhaDe('b').qtdHora, 5);
@@ -104,7 +105,7 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         // 11:10 ainda é a janela que começou às 10:25.
         gRelogio.definir(dh(10, 11, 10));
         c.acordarApoio();
-        QTest::qWait(300);
+        esperarVoltas(c);
         EXPECT_EQ(s.mensagens().size(), 10);
 
         gRelogio.definir(dh(10, 11, 25));
@@ -113,7 +114,7 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
             [&] { return s.mensagens().size() >= 12 && naCaixa().isEmpty(); }, 60000));
         EXPECT_EQ(usuarios(s).mid(10),
                   (QStringList{QStringLiteral("conta-a"), QStringLiteral("conta-b")}));
-        EXPECT_EQ(assuntos(s), todos);
+        EXPECT_EQ(assuntos(s), naOrdemDaPasta(todos));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return c.statusTexto() == ControladorCaixaSaida::kStatusNadaParaEnviar; }, 5000))
             << c.statusTexto().toStdString();
@@ -147,7 +148,7 @@ TEST_F(CaixaSaidaEntrega, grupoDeDezNuncaVaiParaContaComMaximoHorarioMenor) {
                    c.statusTexto() == ControladorCaixaSaida::kStatusAguardando;
         },
         60000));
-    QTest::qWait(300);
+    esperarVoltas(c);
     const QList<MensagemSmtp> chegaram = s.mensagens();
     ASSERT_EQ(chegaram.size(), 1);
     EXPECT_EQ(chegaram.first().usuario, QStringLiteral("conta-b"));
@@ -172,7 +173,10 @@ TEST_F(CaixaSaidaEntrega, pausaEntreConexoesSeguraASegundaMensagemNaMesmaConta) 
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return s.mensagens().size() == 1 && c.pausaEmSegundos(); }, 60000));
-    QTest::qWait(400);
+    // Algumas passadas do distribuidor e da vigia de travamento: nenhum dos dois se engana.
+    QSignalSpy vigia(&c.tmTravamentoCheck, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vigia.size() >= 3; }, 10000));
+    esperarVoltas(c);
     EXPECT_EQ(s.mensagens().size(), 1);
     EXPECT_TRUE(c.pausaEmSegundos());
     // A pausa entre conexões não é travamento: nem o ciclo nem a vigia chamam a limpeza.
@@ -182,13 +186,14 @@ TEST_F(CaixaSaidaEntrega, pausaEntreConexoesSeguraASegundaMensagemNaMesmaConta) 
 
     gRelogio.avancarSegundos(30);
     c.acordarApoio();
-    QTest::qWait(300);
+    esperarVoltas(c);
     EXPECT_EQ(s.mensagens().size(), 1);
 
     gRelogio.avancarSegundos(1);
     c.acordarApoio();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 2; }, 30000));
-    EXPECT_EQ(assuntos(s), (QStringList{QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
+    EXPECT_EQ(assuntos(s),
+              naOrdemDaPasta({QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
 }
 
 TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmoDepoisDeReabrir) {
@@ -264,7 +269,7 @@ TEST_F(CaixaSaidaEntrega, projetoPrioritarioSaiPrimeiro) {
     QSignalSpy processos(&c, &ControladorCaixaSaida::processosMudaram);
     c.operacoesIniciais();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 6; }, 60000));
-    EXPECT_EQ(assuntos(s), urgentes + comuns);
+    EXPECT_EQ(assuntos(s), naOrdemDaPasta(urgentes) + naOrdemDaPasta(comuns));
     ASSERT_FALSE(processos.isEmpty());
     EXPECT_TRUE(processos.first().first().toStringList().value(0).startsWith(
         QStringLiteral("Processo 1 \t")));
@@ -327,7 +332,9 @@ TEST_F(CaixaSaidaEntrega, conjuntoMudaDeTamanhoNoMeioDoEnvioSemPerderNemRepetir)
     EXPECT_EQ(c.qtdProcessos(), 2);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return naCaixa().isEmpty() && gEnvios.size() >= 16; }, 60000));
-    QTest::qWait(200);
+    // Todos os processos livres: nada mais vai sair.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.qtdReservados() == 0; }, 10000));
+    c.gravarRelatos();
     EXPECT_EQ(ordenada(assuntos(s)), todos);
     EXPECT_EQ(gEnvios.size(), 16);
 }
@@ -347,8 +354,8 @@ TEST_F(CaixaSaidaEntrega, pararNoMeioEVoltarNaoPerdeNemRepeteMensagem) {
     EXPECT_EQ(QSet<QString>(antes.cbegin(), antes.cend()).size(), antes.size());
     EXPECT_LT(antes.size(), 20);
 
-    iniciar();
+    ControladorCaixaSaida& outra = iniciar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outra.qtdReservados() == 0; }, 10000));
     EXPECT_EQ(ordenada(assuntos(s)), todos);
 }

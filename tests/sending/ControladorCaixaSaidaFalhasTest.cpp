@@ -5,6 +5,7 @@
 // vez só, o que uma queda deixou de fora.
 
 #include "ControladorCaixaSaidaTeste.h"
+#include "TravaArquivo.h"
 #include "sending/RegistroEntregues.h"
 
 #include <QFileInfo>
@@ -52,7 +53,8 @@ TEST_F(CaixaSaidaFalhas, contaRecusadaSaiDoRodizioESoOEnderecoRuimVaiParaErrosDe
     }
     const QStringList grupo = {QStringLiteral("g1@destino.test"), QStringLiteral("g2@destino.test"),
                                QStringLiteral("ruim@destino.test"),
-                               QStringLiteral("g3@destino.test"), QStringLiteral("g4@destino.test")};
+                               QStringLiteral("g3@destino.test"),
+                               QStringLiteral("g4@destino.test")};
     arquivo(QStringLiteral("Oferta em grupo"), QStringLiteral("1111"), QString(),
             grupo.join(QLatin1String(", ")));
     esperados << QStringLiteral("g1@destino.test") << QStringLiteral("g2@destino.test")
@@ -110,9 +112,12 @@ TEST_F(CaixaSaidaFalhas, grupoMaiorQueQualquerContaNaoTrancaOsDeTras) {
 
     ControladorCaixaSaida& c = iniciar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 3; }, 60000));
-    EXPECT_EQ(assuntos(s), (QStringList{QStringLiteral("Um"), QStringLiteral("Tres"),
-                                        QStringLiteral("Quatro")}));
-    EXPECT_EQ(naCaixa(), QStringList{QFileInfo(arquivoGrande).fileName()});
+    EXPECT_EQ(assuntos(s), naOrdemDaPasta({QStringLiteral("Um"), QStringLiteral("Tres"),
+                                           QStringLiteral("Quatro")}));
+    // O servidor já tem a mensagem antes de a linha de envio apagar o arquivo dela.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return naCaixa() == QStringList{QFileInfo(arquivoGrande).fileName()}; }, 5000))
+        << naCaixa().join(QLatin1Char(' ')).toStdString();
     // O usuário fica sabendo uma vez, com o porquê, mesmo com o distribuidor passando por
     // ele a cada volta.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gErros.isEmpty(); }, 5000));
@@ -120,7 +125,8 @@ TEST_F(CaixaSaidaFalhas, grupoMaiorQueQualquerContaNaoTrancaOsDeTras) {
         c.avisarNaoCabe(arquivoGrande, 8);
     c.gravarRelatos();
     ASSERT_EQ(gErros.size(), 1) << gErros.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(gErros.first().contains(QStringLiteral("8 destinatários"))) << gErros.first().toStdString();
+    EXPECT_TRUE(gErros.first().contains(QStringLiteral("8 destinatários")))
+        << gErros.first().toStdString();
 
     // Com o máximo maior (e lugar na hora para os oito), ele sai.
     salvarConta('a', s, 20, 1000);
@@ -234,5 +240,47 @@ TEST_F(CaixaSaidaFalhas, contadoresVaoAoDiscoLogoDepoisDeCadaMudanca) {
         },
         10000))
         << ler(ControladorCaixaSaida::kNomeContasStatus).toStdString();
+    EXPECT_EQ(s.mensagens().size(), 1);
+}
+
+TEST_F(CaixaSaidaFalhas, arquivoEnviadoQueNaoSaiDaPastaNaoVaiDeNovoNemDepoisDeReiniciar) {
+    ServidorSmtp& s = servidor();
+    salvarConta('a', s, 100, 1000);
+    catalogo(1);
+    const QString preso = arquivo(QStringLiteral("Preso na pasta"));
+    TravaArquivo trava(preso);
+    if (!trava.travado())
+        GTEST_SKIP() << "sem como impedir que o arquivo seja apagado aqui";
+    iniciar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(gErros.cbegin(), gErros.cend(), [](const QString& e) {
+                return e.contains(QStringLiteral("não pôde ser apagado"));
+            });
+        },
+        5000));
+    // Não conta como mensagem esperando: já foi.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return gCaixa->qtdAguardando() == 0 &&
+                   gCaixa->statusTexto() != ControladorCaixaSaida::kStatusEnviando;
+        },
+        5000));
+
+    // Reiniciado com o arquivo ainda preso: nada sai.
+    gCaixa.reset();
+    ControladorCaixaSaida& c = iniciar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return c.statusTexto() == ControladorCaixaSaida::kStatusNadaParaEnviar; }, 5000))
+        << c.statusTexto().toStdString();
+    EXPECT_EQ(s.mensagens().size(), 1);
+    EXPECT_TRUE(QFile::exists(preso));
+
+    // Solto, a partida seguinte enfim o tira da pasta, ainda sem enviar.
+    gCaixa.reset();
+    trava.soltar();
+    iniciar();
+    EXPECT_FALSE(QFile::exists(preso));
     EXPECT_EQ(s.mensagens().size(), 1);
 }

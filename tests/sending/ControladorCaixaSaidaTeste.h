@@ -19,6 +19,8 @@
 #include "sending/ThEmail.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
@@ -100,7 +102,6 @@ protected:
         gRelogio.definir(dh(10, 10, 25));
     }
     void TearDown() override {
-        CLConta::atualizarCaixaSaida = nullptr;
         gCaixa.reset();
         gServidores.clear();
         Campanha::instancia().definir(gCampanhaAntes);
@@ -144,12 +145,9 @@ protected:
         QObject::connect(c, &ControladorCaixaSaida::errosAdicionados, c,
                          [this](const QStringList& l, qint64) { gErros << l; });
         // As gravações de conta chegam aos contadores (na aplicação, quem liga é a
-        // partida do programa).
-        CLConta::atualizarCaixaSaida = [c = QPointer<ControladorCaixaSaida>(c)] {
-            if (c)
-                QMetaObject::invokeMethod(c, &ControladorCaixaSaida::contasAlteradas,
-                                          Qt::QueuedConnection);
-        };
+        // partida do programa); a ligação cai junto com o controlador.
+        QObject::connect(&ArquivoContas::aviso(), &AvisoContas::contasMudaram, c,
+                         &ControladorCaixaSaida::contasAlteradas, Qt::QueuedConnection);
         return *c;
     }
     ControladorCaixaSaida& iniciar(const PeriodosCaixaSaida& p = periodosRapidos()) {
@@ -220,7 +218,28 @@ protected:
             neg.setMessageMultipart(QStringLiteral("<p>Olá!</p>"), QStringLiteral("Olá!"), {}));
         neg.setMessageConfig(QStringLiteral("Loja"), QString(), assunto, para, cco);
         EXPECT_TRUE(neg.sendToOutbox());
+        gCriados.insert(QFileInfo(neg.ultimoArquivoGravado()).fileName(), assunto);
         return neg.ultimoArquivoGravado();
+    }
+    // Os assuntos dados na ordem em que o distribuidor os serve: a dos nomes dos arquivos
+    // na pasta, que nem sempre é a da criação (o carimbo de tempo não tem zeros à esquerda).
+    QStringList naOrdemDaPasta(const QStringList& assuntos) const {
+        QStringList nomes;
+        for (auto it = gCriados.cbegin(); it != gCriados.cend(); ++it)
+            if (assuntos.contains(it.value()))
+                nomes << it.key();
+        std::sort(nomes.begin(), nomes.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        QStringList r;
+        for (const QString& n : std::as_const(nomes))
+            r << gCriados.value(n);
+        return r;
+    }
+    // Espera o distribuidor começar duas voltas: a segunda já viu o que mudou antes.
+    static void esperarVoltas(const ControladorCaixaSaida& c, int n = 2) {
+        const quint64 antes = c.voltas();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.voltas() >= antes + quint64(n); }, 10000));
     }
     static QStringList naCaixa() {
         return QDir(Pasta::caixaSaida()).entryList({QStringLiteral("*.email")}, QDir::Files);
@@ -267,4 +286,5 @@ protected:
     QStringList gEnvios;
     QStringList gErros;
     CamposCampanha gCampanhaAntes;
+    QHash<QString, QString> gCriados; // nome do arquivo -> assunto
 };

@@ -2,6 +2,7 @@
 
 #include "ContasTeste.h"
 
+#include <QSignalSpy>
 #include <vector>
 
 class ModeloContasTeste : public ContasTeste {
@@ -360,4 +361,32 @@ TEST_F(ModeloContasTeste, SenhaIlegivelMarcadaNaGradeEIntactaNosBotoes) {
     carregar({f.join(';')});
     EXPECT_FALSE(papel(0, ModeloContas::colStatus, ModeloContas::PapelSenhaIlegivel).toBool());
     EXPECT_EQ(gModelo.qtdSenhasIlegiveis(), 0);
+}
+
+TEST_F(ModeloContasTeste, ContaEmEsperaNaCaixaDeSaidaDizPorQueNaGrade) {
+    ASSERT_TRUE(salvar(QStringLiteral("a@x.com.br")));
+    ASSERT_TRUE(salvar(QStringLiteral("b@x.com.br")));
+    ModeloContas m;
+    m.carregarContasGrid();
+    QSignalSpy mudou(&m, &ModeloContas::dataChanged);
+    const QString espera =
+        QStringLiteral("Em espera até 14:35 — senha recusada pelo servidor (535 5.7.8)");
+    m.setSituacoesCaixaSaida({{QStringLiteral("a@x.com.br"), 10, 100, 0, 0, espera},
+                              {QStringLiteral("b@x.com.br"), 10, 100, 0, 0, QString()}});
+    EXPECT_EQ(mudou.size(), 1);
+    const QModelIndex a = m.index(0, ModeloContas::colStatus);
+    const QModelIndex b = m.index(1, ModeloContas::colStatus);
+    EXPECT_EQ(a.data().toString(), QStringLiteral("Disponível – ") + espera);
+    EXPECT_TRUE(a.data(ModeloContas::PapelEmEspera).toBool());
+    EXPECT_TRUE(
+        m.index(0, ModeloContas::colEmail).data(Qt::ToolTipRole).toString().contains(espera));
+    EXPECT_EQ(b.data().toString(), QStringLiteral("Disponível"));
+    EXPECT_FALSE(b.data(ModeloContas::PapelEmEspera).toBool());
+    // O status gravado continua valendo para as contas disponíveis.
+    EXPECT_EQ(m.GetQtdContasDisponiveis(), 2);
+    // A mesma situação de novo não redesenha; a conta que voltou volta ao normal.
+    m.setSituacoesCaixaSaida({{QStringLiteral("a@x.com.br"), 10, 100, 0, 0, espera}});
+    EXPECT_EQ(mudou.size(), 1);
+    m.setSituacoesCaixaSaida({});
+    EXPECT_EQ(a.data().toString(), QStringLiteral("Disponível"));
 }

@@ -59,8 +59,8 @@ public:
         QMutexLocker l(&gTravaAnotacoes);
         gDevolvido += r.qtd;
     }
-    QDateTime afastarConta(const QString& conta, MotivoAfastamento motivo,
-                           const QString& resposta, bool* novo) override {
+    QDateTime afastarConta(const QString& conta, MotivoAfastamento motivo, const QString& resposta,
+                           bool* novo) override {
         QMutexLocker l(&gTravaAnotacoes);
         if (novo)
             *novo = true;
@@ -287,8 +287,8 @@ TEST_F(ThEmailEntrega, cadaRespostaDoServidorDecideODestinoDoArquivo) {
     struct Caso {
         const char* falha;
         Destino destino;
-        const char* trecho;  // no texto do erro
-        bool afasta;         // a conta é posta em espera
+        const char* trecho; // no texto do erro
+        bool afasta;        // a conta é posta em espera
         MotivoAfastamento motivo;
         bool agenda;         // nova tentativa marcada
         bool excluiEndereco; // vai para "erros de envio"
@@ -413,8 +413,7 @@ TEST_F(ThEmailEntrega, assuntoLongoSaiDobradoEOServidorAceita) {
     QString assunto;
     while (assunto.size() < 1200)
         assunto += QStringLiteral("Promoção imperdível de inverno ");
-    const QString arquivo =
-        prepararArquivo(QStringLiteral("bia@destino.test"), QString(), assunto);
+    const QString arquivo = prepararArquivo(QStringLiteral("bia@destino.test"), QString(), assunto);
     // No arquivo o assunto fica numa linha só (as ações da caixa leem por posição).
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

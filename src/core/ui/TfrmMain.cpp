@@ -1,11 +1,13 @@
 #include "TfrmMain.h"
 
+#include "AbridorSistema.h"
 #include "TfrmMenuPrincipal.h"
 #include "TfrmSplash.h"
 #include "core/Batimento.h"
 #include "core/LimpadorMemoria.h"
 #include "core/Links.h"
 #include "core/Notificador.h"
+#include "core/PassosJanelaPrincipal.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
 #include "core/Util.h"
@@ -13,7 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,11 +32,6 @@
 TfrmMain* TfrmMain::gInstancia = nullptr;
 
 namespace {
-void chamar(const std::function<void()>& f) {
-    if (f)
-        f();
-}
-
 // Um passo protegido: o erro de um passo não impede os seguintes.
 template <typename F> void passo(F&& f) {
     try {
@@ -55,7 +51,9 @@ QLabel* titulo(const QString& texto, QWidget* pai, int px = 22) {
 }
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWidget* parent)
+    : QMainWindow(parent), gPassos(passos),
+      gAbridor(abridor ? abridor : &AbridorSistema::padrao()) {
     gInstancia = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vexilo 2023 - Ferramenta profissional de e-mail marketing"));
@@ -111,6 +109,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     for (int i = 2; i < pgAjuda; ++i) // páginas reservadas às ferramentas que chegam depois
         PageControl->addWidget(new QWidget(PageControl));
     PageControl->addWidget(criarPaginaAjuda());
+    connect(PageControl, &QStackedWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
+    connect(pgControlEmail, &QTabWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
     hl->addWidget(PageControl, 1);
     raiz->addWidget(corpo, 1);
     setCentralWidget(central);
@@ -126,8 +126,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(frmMenuPrincipal, &TfrmMenuPrincipal::novoEmail, this, [this] {
         mostrarPagina(pgNovoEmail);
         mostrarAba(abaMensagem);
-        chamar(ganchos.mostrarEditor);
         frmMenuPrincipal->hide();
+        cmdEditor.acionar();
     });
     connect(frmMenuPrincipal, &TfrmMenuPrincipal::pastaDados, this, [this] {
         frmMenuPrincipal->hide();
@@ -135,11 +135,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     });
     connect(frmMenuPrincipal, &TfrmMenuPrincipal::baseImagens, this, [this] {
         frmMenuPrincipal->hide();
-        chamar(ganchos.showFTPImagens);
+        cmdImagensFTP.acionar();
     });
     connect(frmMenuPrincipal, &TfrmMenuPrincipal::templates, this,
-            [this] { chamar(ganchos.showTemplates); });
-    connect(frmMenuPrincipal, &TfrmMenuPrincipal::log, this, [this] { chamar(ganchos.showLog); });
+            [this] { cmdTemplates.acionar(); });
+    connect(frmMenuPrincipal, &TfrmMenuPrincipal::log, this, [this] { cmdLog.acionar(); });
     connect(frmMenuPrincipal, &TfrmMenuPrincipal::suporte, this, [this] {
         mostrarPagina(pgAjuda);
         frmMenuPrincipal->hide();
@@ -317,17 +317,24 @@ void TfrmMain::showEvent(QShowEvent* e) {
 }
 
 void TfrmMain::FormShow() {
+    PassosJanelaPrincipal* p = gPassos;
     passo([this] { pgControlEmail->setCurrentIndex(abaMensagem); });
     processarEventos();
-    passo([this] { chamar(ganchos.carregarUltimaCampanha); });
+    if (p)
+        passo([p] { p->carregarUltimaCampanha(); });
     processarEventos();
-    passo([this] { chamar(ganchos.iniciarEditor); });
-    TdtmPrincipal::instancia()->gMonitorarHTTP = false;
+    if (p)
+        passo([p] { p->iniciarEditor(); });
+    if (TdtmPrincipal* dtm = TdtmPrincipal::instancia())
+        dtm->gMonitorarHTTP = false;
     processarEventos();
-    passo([this] { chamar(ganchos.carregarContas); });
-    passo([this] { chamar(ganchos.carregarUltimaMensagem); });
+    if (p) {
+        passo([p] { p->carregarContas(); });
+        passo([p] { p->carregarUltimaMensagem(); });
+    }
     passo([] { createDadosFolder(); });
-    passo([this] { chamar(ganchos.loadConfigsExclusao); });
+    if (p)
+        passo([p] { p->loadConfigsExclusao(); });
     treeMain->expandAll();
     passo([] { fecharProgress(); });
     gTerminouCarregamento = true;
@@ -356,6 +363,9 @@ void TfrmMain::treeMainClick() {
     if (!it)
         return;
     executarRota(Navegacao::rotaDoItem(it->text(0)));
+    // Itens que abrem outra janela (ou nada, como os grupos) não ficam marcados: a
+    // árvore volta ao item da página que continua à vista.
+    sincronizarArvore();
 }
 
 void TfrmMain::executarRota(Navegacao::Rota rota) {
@@ -364,7 +374,7 @@ void TfrmMain::executarRota(Navegacao::Rota rota) {
     case Rota::EditorMensagem:
         mostrarPagina(pgNovoEmail);
         mostrarAba(abaMensagem);
-        chamar(ganchos.mostrarEditor);
+        cmdEditor.acionar();
         break;
     case Rota::ListaEmails:
         showListaEmails();
@@ -376,36 +386,35 @@ void TfrmMain::executarRota(Navegacao::Rota rota) {
     case Rota::BaseImagens:
         mostrarPagina(pgNovoEmail);
         mostrarAba(abaMensagem);
-        chamar(ganchos.abrirImagens);
+        cmdBaseImagens.acionar();
         break;
     case Rota::CaixaSaida:
-        chamar(ganchos.showCaixaSaida);
+        cmdCaixaSaida.acionar();
         break;
     case Rota::Estatisticas:
-        chamar(ganchos.showEstatisticas);
+        cmdEstatisticas.acionar();
         break;
     case Rota::ListasExclusao:
         mostrarPagina(pgNovoEmail);
-        mostrarAba(abaExclusao);
-        pgControlEmailChange();
+        // A troca de aba já roda pgControlEmailChange; de novo, abriria a dica duas vezes.
+        if (!mostrarAba(abaExclusao))
+            pgControlEmailChange();
         break;
     case Rota::LogEnvio:
-        chamar(ganchos.showLog);
+        cmdLog.acionar();
         break;
     case Rota::PastaDados:
         showPastaDados();
         break;
     case Rota::Suporte:
-        if (ganchos.showSuporte)
-            ganchos.showSuporte();
-        else
-            mostrarPagina(pgAjuda);
+        // A página de ajuda no lugar da janela de suporte do fabricante.
+        mostrarPagina(pgAjuda);
         break;
     case Rota::TutorialVideo:
         abrirTutorial();
         break;
     case Rota::NovaMensagem:
-        chamar(ganchos.novoProjeto);
+        cmdNovoProjeto.acionar();
         break;
     case Rota::Nenhuma:
         break;
@@ -416,11 +425,12 @@ void TfrmMain::mostrarPagina(int pagina) {
     PageControl->setCurrentIndex(pagina);
 }
 
-void TfrmMain::mostrarAba(int aba) {
+bool TfrmMain::mostrarAba(int aba) {
     mostrarPagina(pgNovoEmail);
     if (pgControlEmail->currentIndex() == aba)
-        return;
+        return false;
     pgControlEmail->setCurrentIndex(aba); // dispara pgControlEmailChange
+    return true;
 }
 
 void TfrmMain::pgControlEmailChange() {
@@ -429,15 +439,15 @@ void TfrmMain::pgControlEmailChange() {
         switch (pgControlEmail->currentIndex()) {
         case abaMensagem:
             ajustarLarguraAbas();
-            chamar(ganchos.updateCampoPara);
+            emit abaMensagemExibida();
             break;
         case abaDestinatarios:
             ajustarLarguraAbas();
-            chamar(ganchos.ExibirAbaDestinatarios);
+            emit abaDestinatariosExibida();
             break;
         case abaExclusao:
             ajustarLarguraAbas();
-            chamar(ganchos.prepararExclusao);
+            emit abaExclusaoExibida();
             break;
         default:
             ajustarLarguraAbas();
@@ -467,7 +477,7 @@ void TfrmMain::showListaEmails() {
 }
 
 void TfrmMain::showPastaDados() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Pasta::dados()));
+    gAbridor->abrir(QUrl::fromLocalFile(Pasta::dados()));
     showFade(QStringLiteral("Abrindo pasta de dados..."), 250);
 }
 
@@ -479,7 +489,7 @@ void TfrmMain::abrirTutorial() {
                                      "config_links.txt, na pasta do programa."));
         return;
     }
-    QDesktopServices::openUrl(QUrl(url));
+    gAbridor->abrir(QUrl(url));
 }
 
 void TfrmMain::logInc() {
@@ -490,6 +500,53 @@ void TfrmMain::logInc() {
 void TfrmMain::logZerar() {
     gLogQtd = 0;
     frmMenuPrincipal->mostrarQtdLog(0);
+}
+
+std::pair<int, int> TfrmMain::paginaDaRota(Navegacao::Rota rota) const {
+    using Navegacao::Rota;
+    switch (rota) {
+    case Rota::EditorMensagem:
+    case Rota::BaseImagens:
+        return {pgNovoEmail, abaMensagem};
+    case Rota::ListaEmails:
+        return {pgNovoEmail, abaDestinatarios};
+    case Rota::ContasEnvio:
+        return {pgNovoEmail, abaContas};
+    case Rota::ListasExclusao:
+        return {pgNovoEmail, abaExclusao};
+    case Rota::Suporte:
+        return {pgAjuda, -1};
+    default:
+        return {-1, -1};
+    }
+}
+
+std::pair<int, int> TfrmMain::paginaAtual() const {
+    const int pagina = PageControl->currentIndex();
+    return {pagina, pagina == pgNovoEmail ? pgControlEmail->currentIndex() : -1};
+}
+
+void TfrmMain::sincronizarArvore() {
+    const std::pair<int, int> atual = paginaAtual();
+    QTreeWidgetItem* marcado = treeMain->currentItem();
+    // "Base de imagens" e "Editor de mensagem" levam à mesma aba: fica o que foi clicado.
+    if (marcado && paginaDaRota(Navegacao::rotaDoItem(marcado->text(0))) == atual)
+        return;
+    for (int g = 0; g < treeMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* grupo = treeMain->topLevelItem(g);
+        for (int i = 0; i < grupo->childCount(); ++i) {
+            QTreeWidgetItem* item = grupo->child(i);
+            const Navegacao::Rota rota = Navegacao::rotaDoItem(item->text(0));
+            // o primeiro item de cada página é o dela ("Editor de mensagem" antes de
+            // "Base de imagens")
+            if (rota != Navegacao::Rota::BaseImagens && paginaDaRota(rota) == atual) {
+                treeMain->setCurrentItem(item);
+                return;
+            }
+        }
+    }
+    treeMain->setCurrentItem(nullptr);
+    treeMain->clearSelection();
 }
 
 QTreeWidgetItem* TfrmMain::noArvore(int indice) const {
@@ -506,7 +563,7 @@ QTreeWidgetItem* TfrmMain::noArvore(int indice) const {
 }
 
 bool TfrmMain::FormCloseQuery() {
-    if (ganchos.listaEditada && ganchos.listaEditada()) {
+    if (gPassos && gPassos->listaEditada()) {
         if (msgPergunta(QStringLiteral("Quer mesmo sair sem salvar as alterações feitas na lista "
                                        "de destinatários?")) != mrSim) {
             mostrarAba(abaDestinatarios);
@@ -520,16 +577,20 @@ void TfrmMain::FormClose() {
     if (gFechou)
         return;
     gFechou = true;
+    PassosJanelaPrincipal* p = gPassos;
     passo([] { plataforma::liberarManterAcordado(); });
-    passo([this] { chamar(ganchos.salvarContasStatus); });
+    if (p)
+        passo([p] { p->salvarContasStatus(); });
     passo([this] { frmMenuPrincipal->hide(); });
     // um erro aqui abandona o resto da sequência, mas o programa fecha do mesmo jeito
     try {
         processarEventos();
-        chamar(ganchos.salvarMensagem);
-        chamar(ganchos.salvarCampanha);
-        chamar(ganchos.salvarAnexos);
-        chamar(ganchos.liberarObjetos);
+        if (p) {
+            p->salvarMensagem();
+            p->salvarCampanha();
+            p->salvarAnexos();
+            p->liberarObjetos();
+        }
     } catch (...) {
     }
 }

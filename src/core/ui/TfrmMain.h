@@ -1,56 +1,29 @@
 #pragma once
 
+#include "core/Comando.h"
 #include "core/Navegacao.h"
 
 #include <QMainWindow>
 #include <QStringList>
-#include <functional>
+#include <utility>
 
+class AbridorEnderecos;
+class LimpadorMemoria;
+class PassosJanelaPrincipal;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TfrmLista;
 class TfrmMenuPrincipal;
 class TfrmSplash;
-class LimpadorMemoria;
-
-// Pontos em que as outras partes do programa se ligam à janela principal. Cada um é
-// preenchido por quem traz a janela ou o módulo correspondente; vazio, não faz nada.
-struct GanchosMain {
-    // navegação
-    std::function<void()> mostrarEditor;          // "Editor de mensagem", "Novo e-mail"
-    std::function<void()> ExibirAbaDestinatarios; // aba "Destinatários (e-mails)"
-    std::function<void()> abrirImagens;           // escolha de imagens hospedadas
-    std::function<void()> showCaixaSaida;
-    std::function<void()> showEstatisticas;
-    std::function<void()> prepararExclusao; // aba "Lista de exclusão"
-    std::function<void()> showLog;
-    std::function<void()> showSuporte;
-    std::function<void()> novoProjeto;
-    std::function<void()> showTemplates;
-    std::function<void()> showFTPImagens;
-    std::function<void()> updateCampoPara; // resumo "Para:" da aba Mensagem
-    // a lista de destinatários existe e tem alterações não salvas
-    std::function<bool()> listaEditada;
-    // passos do carregamento, na ordem em que rodam
-    std::function<void()> carregarUltimaCampanha;
-    std::function<void()> iniciarEditor;
-    std::function<void()> carregarContas;
-    std::function<void()> carregarUltimaMensagem;
-    std::function<void()> loadConfigsExclusao;
-    // encerramento
-    std::function<void()> salvarContasStatus;
-    std::function<void()> salvarMensagem;
-    std::function<void()> salvarCampanha;
-    std::function<void()> salvarAnexos;
-    std::function<void()> liberarObjetos;
-};
 
 // A janela principal: árvore de navegação à esquerda, páginas à direita. É o centro
-// de onde as demais janelas são abertas.
+// de onde as demais janelas são abertas, mas não conhece nenhuma: as abas recebem o
+// conteúdo de fora, os pedidos de outras janelas saem pelos comandos (cmd...) e as
+// trocas de aba pelos sinais, e o carregamento e o fechamento rodam os passos que a
+// partida do programa (app/) entrega. É lá que tudo se liga.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -59,19 +32,29 @@ public:
     // Abas de pgControlEmail.
     enum Aba { abaMensagem = 0, abaDestinatarios = 1, abaContas = 2, abaExclusao = 3 };
 
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // passos: carregamento e fechamento das partes; sem eles a janela só cuida de si.
+    // abridor: onde abrir a pasta de dados e o tutorial; sem ele, o do sistema.
+    explicit TfrmMain(PassosJanelaPrincipal* passos = nullptr, AbridorEnderecos* abridor = nullptr,
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
     static TfrmMain* instancia();
 
-    GanchosMain ganchos;
+    // Pedidos atendidos por outras partes. A partida liga os que já existem; os demais
+    // avisam que chegam numa próxima versão.
+    Comando cmdEditor{QStringLiteral("Editor de mensagem")}; // "Editor de mensagem", "Novo e-mail"
+    Comando cmdBaseImagens{QStringLiteral("Base de imagens")}; // escolha de imagens hospedadas
+    Comando cmdImagensFTP{QStringLiteral("Base de imagens")};  // Menu: a pasta de imagens via FTP
+    Comando cmdCaixaSaida{QStringLiteral("Caixa de saída")};
+    Comando cmdEstatisticas{QStringLiteral("Estatísticas")};
+    Comando cmdLog{QStringLiteral("Log de envio")};
+    Comando cmdTemplates{QStringLiteral("Templates")};
+    Comando cmdNovoProjeto{QStringLiteral("Nova mensagem")};
 
     // estado
     bool gRodouVerificador = false;
     bool gTerminouCarregamento = false;
     // Enquanto um projeto abre, a lista de destinatários não carrega a lista salva.
     bool gIgnorarLastFile = false;
-    // A lista de destinatários, criada no primeiro uso.
-    TfrmLista* formDestinatarios = nullptr;
     QStringList gListaAnexos; // ordenada, sem repetidos
     QStringList gLista;       // nome=valor
     int gLogQtd = 0;
@@ -98,7 +81,8 @@ public:
     void treeMainClick();
     void executarRota(Navegacao::Rota rota);
     void mostrarPagina(int pagina);
-    void mostrarAba(int aba);
+    // true quando a aba mudou (e a troca já rodou pgControlEmailChange).
+    bool mostrarAba(int aba);
     void pgControlEmailChange();
     void showPastaDados();
     void showListaEmails();
@@ -107,6 +91,9 @@ public:
     void logZerar();
     // Item da árvore pela posição, contando grupos e itens de cima para baixo.
     QTreeWidgetItem* noArvore(int indice) const;
+    // A árvore acompanha a página à vista, venha a troca de onde vier: o item marcado é
+    // o da página (o clicado, se ele leva a ela); nenhum na página inicial.
+    void sincronizarArvore();
 
     // O pedido de fechar: pergunta sobre a lista não salva.
     bool FormCloseQuery();
@@ -115,6 +102,12 @@ public:
     // Caminho do verificador (padrão: ao lado do executável).
     QString gCaminhoVerificador;
     void iniciarVerificador();
+
+signals:
+    // A aba mostrada (pela troca de aba): "Para:", lista de destinatários, exclusão.
+    void abaMensagemExibida();
+    void abaDestinatariosExibida();
+    void abaExclusaoExibida();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -127,6 +120,11 @@ private:
     QWidget* criarPaginaNovoEmail();
     QWidget* criarPaginaAjuda();
     void ajustarLarguraAbas();
+    // Página e aba a que a rota leva (pagina -1: nenhuma, ela abre outra janela).
+    std::pair<int, int> paginaDaRota(Navegacao::Rota rota) const;
+    std::pair<int, int> paginaAtual() const;
+    PassosJanelaPrincipal* gPassos;
+    AbridorEnderecos* gAbridor;
     bool gMostrou = false;
     bool gFechou = false;
     QWidget* gPaginaNovoEmail = nullptr;

@@ -2,6 +2,7 @@
 
 #include "DelegadoLog.h"
 #include "core/Util.h"
+#include "core/ui/AbridorSistema.h"
 #include "core/ui/EstiloJanela.h"
 #include "database/LogAtividade.h"
 #include "database/ModeloLog.h"
@@ -11,7 +12,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -73,14 +73,11 @@ QFrame* separador(QWidget* pai) {
 
 } // namespace
 
-TfrmLog::TfrmLog(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfrmLog::TfrmLog(QWidget* parent, AbridorEnderecos* abridor)
+    : QWidget(parent, Qt::Window), gAbridor(abridor ? abridor : &AbridorSistema::padrao()) {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(QStringLiteral("Log de atividades (ESC para fechar)"));
     setStyleSheet(QLatin1String(kEstilo));
-
-    abrirArquivo = [](const QString& arquivo) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
-    };
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -536,9 +533,8 @@ void TfrmLog::btnCancelarClick() {
 }
 
 void TfrmLog::btnListarEmailsClick() {
-    if (LogAtividade::instancia()->listarEmails(gFiltro) == LogAtividade::Exportacao::Gravada &&
-        abrirArquivo)
-        abrirArquivo(LogAtividade::arquivoExportacao());
+    if (LogAtividade::instancia()->listarEmails(gFiltro) == LogAtividade::Exportacao::Gravada)
+        gAbridor->abrir(QUrl::fromLocalFile(LogAtividade::arquivoExportacao()));
 }
 
 void TfrmLog::chkNaoRegistrarClick(bool marcado) {

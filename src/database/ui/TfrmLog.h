@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
+class AbridorEnderecos;
 class DelegadoLog;
 class ModeloLog;
 class QCheckBox;
@@ -25,7 +25,8 @@ class QTableView;
 class TfrmLog : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmLog(QWidget* parent = nullptr);
+    // abridor: onde abrir log-export.txt (sem ele, o editor de texto do sistema).
+    explicit TfrmLog(QWidget* parent = nullptr, AbridorEnderecos* abridor = nullptr);
     ~TfrmLog() override;
 
     // A janela única do item "Log de envio": cria quando não existe, volta ao estado
@@ -83,9 +84,6 @@ public:
     // gFiltroData, gFiltroCategoria e o filtro de conteúdo instalado.
     FiltroLog gFiltro;
 
-    // Abre log-export.txt no editor de texto do sistema. Os testes trocam.
-    std::function<void(const QString&)> abrirArquivo;
-
     // Ações da janela.
     void btnIrDataClick();
     void desfazerFiltroData();
@@ -132,6 +130,7 @@ private:
     void atualizarTotal();
     void copiarCelula();
 
+    AbridorEnderecos* gAbridor;
     QPushButton* gCategoriaEscolhida = nullptr;
     int gPassoBarra = 0;
     int gRolagemAntes = 0;

@@ -1,12 +1,12 @@
 #include "lists/ui/TfrmLista.h"
 
+#include "core/Comando.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "lists/ComandosLista.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/CabecalhoMarcas.h"
 #include "lists/ui/DelegadoLista.h"
-#include "lists/ui/GanchosLista.h"
 #include "lists/ui/GradeDados.h"
 
 #include <QApplication>
@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -90,6 +91,25 @@ QToolButton* botaoMenu(const QString& nome, const QString& texto, QStyle::Standa
     return b;
 }
 
+// As ferramentas de limpeza e de nomes, na ordem do menu "Utilitários" (o painel lateral
+// repete a mesma lista).
+QList<std::pair<QString, TfrmLista::ComandoExterno>> ferramentasExternas() {
+    return {
+        {QStringLiteral("Verificar sintaxe dos e-mails"), TfrmLista::cmdVerificarSintaxe},
+        {QStringLiteral("Eliminar repetidos"), TfrmLista::cmdEliminarRepetidos},
+        {QStringLiteral("Eliminar os que estão em listas de exclusão"),
+         TfrmLista::cmdEliminarListasExclusao},
+        {QStringLiteral("Excluir e-mails quando o domínio não for acessível"),
+         TfrmLista::cmdExcluirDominioInacessivel},
+        {QStringLiteral("Excluir via arquivo"), TfrmLista::cmdExcluirViaArquivo},
+        {QStringLiteral("Substituir / alterar dados..."), TfrmLista::cmdSubstituir},
+        {QStringLiteral("Otimizar quantidade de e-mails"), TfrmLista::cmdOtimizar},
+        {QStringLiteral("Identificar nomes"), TfrmLista::cmdIdentificarNomes},
+        {QStringLiteral("Gerar e-mails"), TfrmLista::cmdGerarEmails},
+        {QStringLiteral("Contar dominios dos emails"), TfrmLista::cmdContarDominios},
+    };
+}
+
 } // namespace
 
 TfrmLista::TfrmLista(QWidget* parent)
@@ -102,6 +122,7 @@ TfrmLista::TfrmLista(QWidget* parent)
     gComandos->gAreaTransferencia = [](const QString& t) {
         QGuiApplication::clipboard()->setText(t);
     };
+    criarComandosExternos();
 
     tmrBarraMarcados = new QTimer(this);
     tmrBarraMarcados->setSingleShot(true);
@@ -151,20 +172,50 @@ TfrmLista::~TfrmLista() {
         gridDados->setModel(nullptr);
 }
 
-TfrmLista* TfrmLista::openFrmLista(QWidget* aba, bool carregarUltima) {
+TfrmLista* TfrmLista::openFrmLista(QWidget* aba) {
     auto* f = new TfrmLista(aba);
     QLayout* l = aba->layout();
     if (!l)
         l = new QVBoxLayout(aba);
     l->addWidget(f);
     f->show();
-    if (carregarUltima && GanchosLista::carregarUltimaLista &&
-        QFile::exists(Pasta::caminho(QStringLiteral("lastrecipients.txt"))))
-        GanchosLista::carregarUltimaLista(*f);
     return f;
 }
 
+void TfrmLista::carregarUltimaLista() {
+    Comando& c = comando(cmdCarregarUltimaLista);
+    if (c.disponivel() && QFile::exists(Pasta::caminho(QStringLiteral("lastrecipients.txt"))))
+        c.acionar();
+}
+
 // ---------------------------------------------------------------- montagem
+
+void TfrmLista::criarComandosExternos() {
+    // O nome é o que o aviso "chega numa próxima versão" mostra: a legenda do menu.
+    const std::pair<ComandoExterno, const char*> nomes[] = {
+        {cmdAbrirArquivoTexto, "Abrir arquivo texto ou CSV"},
+        {cmdAbrirExcel, "Abrir arquivo do Excel"},
+        {cmdExtrairEmails, "Extrair e-mails de um texto"},
+        {cmdSalvar, "Salvar"},
+        {cmdSalvarComo, "Salvar como"},
+        {cmdVerificarSintaxe, "Verificar sintaxe dos e-mails"},
+        {cmdEliminarRepetidos, "Eliminar repetidos"},
+        {cmdEliminarListasExclusao, "Eliminar os que estão em listas de exclusão"},
+        {cmdExcluirDominioInacessivel, "Excluir e-mails quando o domínio não for acessível"},
+        {cmdExcluirViaArquivo, "Excluir via arquivo"},
+        {cmdSubstituir, "Substituir / alterar dados"},
+        {cmdOtimizar, "Otimizar quantidade de e-mails"},
+        {cmdIdentificarNomes, "Identificar nomes"},
+        {cmdGerarEmails, "Gerar e-mails"},
+        {cmdContarDominios, "Contar dominios dos emails"},
+        {cmdEliminarRepetidosColuna, "Eliminar repetidos desta coluna"},
+        {cmdEliminarInvalidosColuna, "Eliminar e-mails com sintaxe inválida nesta coluna"},
+        {cmdCarregarUltimaLista, "Abrir a última lista"},
+    };
+    static_assert(std::size(nomes) == qtdComandosExternos);
+    for (const auto& [c, nome] : nomes)
+        gExternos[c] = new Comando(QString::fromUtf8(nome), this);
+}
 
 QAction* TfrmLista::acao(QMenu* menu, const QString& texto, const std::function<void()>& f) {
     QAction* a = menu->addAction(texto);
@@ -172,15 +223,13 @@ QAction* TfrmLista::acao(QMenu* menu, const QString& texto, const std::function<
     return a;
 }
 
-QAction* TfrmLista::acaoGancho(QMenu* menu, const QString& texto,
-                               const std::function<void(TfrmLista&)>* gancho) {
-    QAction* a = acao(menu, texto, [this, gancho] { ganchar(*gancho); });
-    gItensGancho.append({a, gancho});
+QAction* TfrmLista::acaoExterna(QMenu* menu, const QString& texto, ComandoExterno c) {
+    QAction* a = menu->addAction(texto);
+    connect(a, &QAction::triggered, &comando(c), &Comando::acionar);
     return a;
 }
 
-QPushButton* TfrmLista::ferramenta(const QString& texto, const std::function<void()>& f,
-                                   const std::function<void(TfrmLista&)>* gancho) {
+QPushButton* TfrmLista::ferramenta(const QString& texto, const std::function<void()>& f) {
     auto* b = new QPushButton;
     // Legendas compridas não cabem no painel: aparecem cortadas com "…" e inteiras na
     // dica; o filtro procura na legenda inteira.
@@ -191,24 +240,7 @@ QPushButton* TfrmLista::ferramenta(const QString& texto, const std::function<voi
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [f] { f(); });
     btnFerramentas.append(b);
-    if (gancho)
-        gItensGancho.append({b, gancho});
     return b;
-}
-
-void TfrmLista::ganchar(const std::function<void(TfrmLista&)>& gancho) {
-    if (gancho)
-        gancho(*this);
-}
-
-void TfrmLista::atualizarGanchos() {
-    for (const ItemGancho& i : gItensGancho) {
-        const bool tem = static_cast<bool>(*i.gancho);
-        if (auto* a = qobject_cast<QAction*>(i.controle))
-            a->setEnabled(tem);
-        else if (auto* w = qobject_cast<QWidget*>(i.controle))
-            w->setEnabled(tem);
-    }
 }
 
 QWidget* TfrmLista::criarBarraFerramentas() {
@@ -224,17 +256,18 @@ QWidget* TfrmLista::criarBarraFerramentas() {
     acao(m, QStringLiteral("Nova lista"), [this] { gComandos->novaLista(); });
     acao(m, QStringLiteral("Digitar ou colar e-mails (F3)"),
          [this] { gLista->novalinha(true, true, {}); });
-    acaoGancho(m, QStringLiteral("Abrir arquivo texto ou CSV..."),
-               &GanchosLista::abrirArquivoTexto);
-    acaoGancho(m, QStringLiteral("Abrir arquivo do Excel (.xls, .xlsx)"),
-               &GanchosLista::abrirExcel);
-    acaoGancho(m, QStringLiteral("Extrair e-mails de um texto..."), &GanchosLista::extrairEmails);
+    acaoExterna(m, QStringLiteral("Abrir arquivo texto ou CSV..."), cmdAbrirArquivoTexto);
+    acaoExterna(m, QStringLiteral("Abrir arquivo do Excel (.xls, .xlsx)"), cmdAbrirExcel);
+    acaoExterna(m, QStringLiteral("Extrair e-mails de um texto..."), cmdExtrairEmails);
 
     btnEditar = botaoMenu(QStringLiteral("btnEditar"), QStringLiteral("Editar"),
                           QStyle::SP_FileDialogDetailedView, barra);
     m = btnEditar->menu();
     acao(m, QStringLiteral("Copiar"), [this] { copiar(); });
-    acao(m, QStringLiteral("Colar (CTRL + V)"), [this] { colar(); });
+    actColar = acao(m, QStringLiteral("Colar (CTRL + V)"), [this] { colar(); });
+    // Sem o leitor de textos da importação não há o que colar: o item espera por ele.
+    actColar->setEnabled(gLista->podeColar());
+    connect(gLista.get(), &ListaTrabalho::leitorColagemMudou, actColar, &QAction::setEnabled);
     acao(m, QStringLiteral("Excluir (Del)"), [this] { excluir(); });
     m->addSeparator();
     acao(m, QStringLiteral("Marcar tudo"), [this] {
@@ -268,8 +301,8 @@ QWidget* TfrmLista::criarBarraFerramentas() {
     btnMenuSalvar = botaoMenu(QStringLiteral("btnMenuSalvar"), QStringLiteral("Salvar"),
                               QStyle::SP_DialogSaveButton, barra);
     m = btnMenuSalvar->menu();
-    acaoGancho(m, QStringLiteral("Salvar (F2)"), &GanchosLista::salvar);
-    acaoGancho(m, QStringLiteral("Salvar como..."), &GanchosLista::salvarComo);
+    acaoExterna(m, QStringLiteral("Salvar (F2)"), cmdSalvar);
+    acaoExterna(m, QStringLiteral("Salvar como..."), cmdSalvarComo);
 
     btnColunas = botaoMenu(QStringLiteral("btnColunas"), QStringLiteral("Colunas"),
                            QStyle::SP_FileDialogListView, barra);
@@ -282,23 +315,11 @@ QWidget* TfrmLista::criarBarraFerramentas() {
     btnUtilitarios = botaoMenu(QStringLiteral("btnUtilitarios"), QStringLiteral("Utilitários"),
                                QStyle::SP_FileDialogContentsView, barra);
     m = btnUtilitarios->menu();
-    acaoGancho(m, QStringLiteral("Verificar sintaxe dos e-mails"), &GanchosLista::verificarSintaxe);
-    acaoGancho(m, QStringLiteral("Eliminar repetidos"), &GanchosLista::eliminarRepetidos);
-    acaoGancho(m, QStringLiteral("Eliminar os que estão em listas de exclusão"),
-               &GanchosLista::eliminarListasExclusao);
-    acaoGancho(m, QStringLiteral("Excluir e-mails quando o domínio não for acessível"),
-               &GanchosLista::excluirDominioInacessivel);
-    acaoGancho(m, QStringLiteral("Excluir via arquivo"), &GanchosLista::excluirViaArquivo);
-    acaoGancho(m, QStringLiteral("Substituir / alterar dados..."), &GanchosLista::substituir);
-    acaoGancho(m, QStringLiteral("Otimizar quantidade de e-mails"), &GanchosLista::otimizar);
-    acaoGancho(m, QStringLiteral("Identificar nomes"), &GanchosLista::identificarNomes);
-    acaoGancho(m, QStringLiteral("Gerar e-mails"), &GanchosLista::gerarEmails);
-    acaoGancho(m, QStringLiteral("Contar dominios dos emails"), &GanchosLista::contarDominios);
+    for (const auto& [texto, c] : ferramentasExternas())
+        acaoExterna(m, texto, c);
 
-    for (QToolButton* b : {btnAbrir, btnEditar, btnMenuSalvar, btnColunas, btnUtilitarios}) {
-        connect(b->menu(), &QMenu::aboutToShow, this, [this] { atualizarGanchos(); });
+    for (QToolButton* b : {btnAbrir, btnEditar, btnMenuSalvar, btnColunas, btnUtilitarios})
         lay->addWidget(b);
-    }
     lay->addWidget(divisoria(barra));
     btnZerarStatus = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
                                      QStringLiteral("Zerar status"), barra);
@@ -387,13 +408,23 @@ QWidget* TfrmLista::criarBarras() {
         auto* l = new QLabel(texto, f);
         l->setStyleSheet(QStringLiteral("color:#2b3a48;"));
         h->addWidget(l, 1);
-        return std::make_pair(f, h);
+        return std::make_tuple(f, h, l);
     };
-    auto [exc, hExc] = barra(QStringLiteral("pnlExclusao"),
-                             QStringLiteral("Há registros condenados (em rosa). Confirme para "
-                                            "excluí-los da lista ou cancele para mantê-los."),
-                             QStyle::SP_MessageBoxWarning);
+    // Os marcados continuam pintados com a cor de seleção (azul) depois de condenados;
+    // só as linhas condenadas sem marca ficam rosa.
+    auto [exc, hExc, lExc] =
+        barra(QStringLiteral("pnlExclusao"),
+              QStringLiteral("Há registros condenados à exclusão (em azul os marcados, em rosa "
+                             "os demais). Confirme para excluí-los da lista ou cancele para "
+                             "mantê-los."),
+              QStyle::SP_MessageBoxWarning);
     pnlExclusao = exc;
+    lblExclusao = lExc;
+    lblExclusao->setObjectName(QStringLiteral("lblExclusao"));
+    // Com os dois botões ao lado, o texto não cabe numa linha em janelas estreitas: quebra.
+    lblExclusao->setWordWrap(true);
+    lblExclusao->setToolTip(lblExclusao->text());
+    lblExclusao->setMinimumWidth(160);
     btnCancelarExclusao = new QPushButton(QStringLiteral("Cancelar exclusão"), exc);
     btnCancelarExclusao->setObjectName(QStringLiteral("btnCancelarExclusao"));
     btnConfirmarExclusao = new QPushButton(QStringLiteral("Confirmar exclusão (SHIFT + DEL)"), exc);
@@ -406,10 +437,11 @@ QWidget* TfrmLista::criarBarras() {
     connect(btnConfirmarExclusao, &QPushButton::clicked, this, [this] { confirmarExclusao(); });
     lay->addWidget(exc);
 
-    auto [mar, hMar] = barra(QStringLiteral("pnlMarcados"),
-                             QStringLiteral("Há itens marcados na lista. Os comandos de status, "
-                                            "cópia e exclusão agem sobre eles."),
-                             QStyle::SP_MessageBoxInformation);
+    auto [mar, hMar, lMar] =
+        barra(QStringLiteral("pnlMarcados"),
+              QStringLiteral("Há itens marcados na lista. Os comandos de status, "
+                             "cópia e exclusão agem sobre eles."),
+              QStyle::SP_MessageBoxInformation);
     pnlMarcados = mar;
     btnLimparMarcados = new QPushButton(QStringLiteral("Limpar itens marcados (ESC)"), mar);
     btnLimparMarcados->setObjectName(QStringLiteral("btnLimparMarcados"));
@@ -418,8 +450,8 @@ QWidget* TfrmLista::criarBarras() {
     connect(btnLimparMarcados, &QPushButton::clicked, this, [this] { limparMarcados(); });
     lay->addWidget(mar);
 
-    auto [mov, hMov] = barra(QStringLiteral("pnlMoverColuna"), QStringLiteral("Mova uma coluna"),
-                             QStyle::SP_ArrowRight);
+    auto [mov, hMov, lMov] = barra(QStringLiteral("pnlMoverColuna"),
+                                   QStringLiteral("Mova uma coluna"), QStyle::SP_ArrowRight);
     pnlMoverColuna = mov;
     auto* dica = new QLabel(
         QStringLiteral("arraste o título da coluna até a nova posição (ESC desiste)"), mov);
@@ -482,25 +514,10 @@ QWidget* TfrmLista::criarPainelLateral() {
     };
     for (const auto& [texto, f] : daLista)
         botoes->addWidget(ferramenta(texto, f));
-    const std::pair<QString, const GanchosLista::Acao*> externas[] = {
-        {QStringLiteral("Abrir arquivo texto ou CSV..."), &GanchosLista::abrirArquivoTexto},
-        {QStringLiteral("Verificar sintaxe dos e-mails"), &GanchosLista::verificarSintaxe},
-        {QStringLiteral("Eliminar repetidos"), &GanchosLista::eliminarRepetidos},
-        {QStringLiteral("Eliminar os que estão em listas de exclusão"),
-         &GanchosLista::eliminarListasExclusao},
-        {QStringLiteral("Excluir e-mails quando o domínio não for acessível"),
-         &GanchosLista::excluirDominioInacessivel},
-        {QStringLiteral("Excluir via arquivo"), &GanchosLista::excluirViaArquivo},
-        {QStringLiteral("Substituir / alterar dados..."), &GanchosLista::substituir},
-        {QStringLiteral("Otimizar quantidade de e-mails"), &GanchosLista::otimizar},
-        {QStringLiteral("Identificar nomes"), &GanchosLista::identificarNomes},
-        {QStringLiteral("Gerar e-mails"), &GanchosLista::gerarEmails},
-        {QStringLiteral("Contar dominios dos emails"), &GanchosLista::contarDominios},
-    };
-    for (const auto& [texto, gancho] : externas) {
-        botoes->addWidget(ferramenta(
-            texto, [this, g = gancho] { ganchar(*g); }, gancho));
-    }
+    botoes->addWidget(ferramenta(QStringLiteral("Abrir arquivo texto ou CSV..."),
+                                 [this] { comando(cmdAbrirArquivoTexto).acionar(); }));
+    for (const auto& [texto, c] : ferramentasExternas())
+        botoes->addWidget(ferramenta(texto, [this, c = c] { comando(c).acionar(); }));
     botoes->addStretch(1);
     area->setWidget(conteudo);
     lay->addWidget(area, 1);
@@ -536,7 +553,7 @@ QWidget* TfrmLista::criarBarraStatus() {
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnSalvar->setToolTip(QStringLiteral("Salva os dados no arquivo carregado"));
     btnSalvar->setAutoDefault(false);
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ganchar(GanchosLista::salvar); });
+    connect(btnSalvar, &QPushButton::clicked, &comando(cmdSalvar), &Comando::acionar);
     lay->addWidget(btnSalvar);
     return p;
 }
@@ -636,21 +653,19 @@ void TfrmLista::criarMenuColuna() {
     acao(menuColuna, QStringLiteral("Excluir coluna"),
          [this] { gComandos->excluirColuna(gLista->gSortedColumn); });
     menuColuna->addSeparator();
-    const std::pair<QString, const GanchosLista::AcaoColuna*> ferramentas[] = {
-        {QStringLiteral("Eliminar repetidos desta coluna"), &GanchosLista::eliminarRepetidosColuna},
+    const std::pair<QString, ComandoExterno> ferramentas[] = {
+        {QStringLiteral("Eliminar repetidos desta coluna"), cmdEliminarRepetidosColuna},
         {QStringLiteral("Eliminar e-mails com sintaxe inválida nesta coluna"),
-         &GanchosLista::eliminarInvalidosColuna},
+         cmdEliminarInvalidosColuna},
     };
-    for (const auto& [texto, gancho] : ferramentas) {
-        QAction* a = acao(menuColuna, texto, [this, g = gancho] {
+    for (const auto& [texto, c] : ferramentas) {
+        acao(menuColuna, texto, [this, c = c] {
             if (gLista->gSortedColumn == ListaTrabalho::colMarca) {
                 msgErro(QStringLiteral("Essa coluna não pode ser usada"));
                 return;
             }
-            if (*g)
-                (*g)(*this, gLista->gSortedColumn);
+            comando(c).acionar();
         });
-        connect(menuColuna, &QMenu::aboutToShow, a, [a, g = gancho] { a->setEnabled(bool(*g)); });
     }
 
     menuCopiar = new QMenu(this);
@@ -887,6 +902,11 @@ void TfrmLista::copiar() {
 }
 
 void TfrmLista::colar() {
+    if (!gLista->podeColar()) {
+        // Ctrl+V chega aqui mesmo com o item do menu desabilitado.
+        showFade(Comando::textoEmBreve(QStringLiteral("Colar")), Comando::kTempoAvisoMs);
+        return;
+    }
     const QString texto = QGuiApplication::clipboard()->text().trimmed();
     gLista->colar(texto);
 }
@@ -1027,9 +1047,4 @@ void TfrmLista::keyPressEvent(QKeyEvent* e) {
         break;
     }
     QWidget::keyPressEvent(e);
-}
-
-void TfrmLista::showEvent(QShowEvent* e) {
-    atualizarGanchos();
-    QWidget::showEvent(e);
 }

@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
 class CabecalhoMarcas;
+class Comando;
 class ComandosLista;
 class DelegadoLista;
 class GradeDados;
@@ -25,17 +27,51 @@ class QVBoxLayout;
 
 // A janela da lista de trabalho ("Lista de trabalho"), encaixada sem borda na aba
 // "Destinatários (e-mails)" da janela principal. Desenha a lista e repassa os comandos:
-// a lista está em ListaTrabalho e os comandos em ComandosLista; os comandos que vêm de
-// outras partes do programa (importar, salvar, ferramentas) passam por GanchosLista.
+// a lista está em ListaTrabalho e os comandos em ComandosLista. Os comandos que outras
+// partes do programa fazem (importar, salvar, limpar, nomes) são os Comando de
+// comando(): a partida do programa liga os que existem e os demais avisam que chegam
+// numa próxima versão. "Colar" depende do leitor de textos da importação, ligado na
+// lista (ListaTrabalho::setLeitorColagem): sem ele fica desabilitado.
 class TfrmLista : public QWidget {
     Q_OBJECT
 public:
+    // Comandos que outras partes fazem. Quem faz recebe a janela no contexto da ligação
+    // (a lista está em lista(), páginas novas entram por adicionarPagina); os da coluna
+    // agem sobre lista().gSortedColumn (a coluna da marca é recusada antes).
+    enum ComandoExterno {
+        cmdAbrirArquivoTexto = 0, // "Abrir arquivo texto ou CSV..."
+        cmdAbrirExcel,            // "Abrir arquivo do Excel (.xls, .xlsx)"
+        cmdExtrairEmails,         // "Extrair e-mails de um texto..."
+        cmdSalvar,                // "Salvar (F2)" e o botão da barra de status
+        cmdSalvarComo,            // "Salvar como..."
+        cmdVerificarSintaxe,
+        cmdEliminarRepetidos,
+        cmdEliminarListasExclusao,
+        cmdExcluirDominioInacessivel,
+        cmdExcluirViaArquivo,
+        cmdSubstituir,
+        cmdOtimizar,
+        cmdIdentificarNomes,
+        cmdGerarEmails,
+        cmdContarDominios,
+        cmdEliminarRepetidosColuna, // menu da coluna
+        cmdEliminarInvalidosColuna, // menu da coluna
+        // Abre a lista gravada automaticamente ("lastrecipients.txt"); sem quem o faça,
+        // carregarUltimaLista não faz nada (não é um clique do usuário).
+        cmdCarregarUltimaLista,
+        qtdComandosExternos
+    };
+
     explicit TfrmLista(QWidget* parent = nullptr);
     ~TfrmLista() override;
 
-    // Cria a lista dentro da aba (ocupando-a toda) e, com carregarUltima, carrega em
-    // seguida a lista gravada automaticamente (GanchosLista::carregarUltimaLista).
-    static TfrmLista* openFrmLista(QWidget* aba, bool carregarUltima);
+    // Cria a lista dentro da aba, ocupando-a toda.
+    static TfrmLista* openFrmLista(QWidget* aba);
+    // Carrega a lista gravada automaticamente, quando ela existe e há quem a carregue.
+    // Chamado pela partida depois de ligar os comandos.
+    void carregarUltimaLista();
+
+    Comando& comando(ComandoExterno c) const { return *gExternos.at(c); }
 
     ListaTrabalho& lista() const { return *gLista; }
     ComandosLista& comandos() const { return *gComandos; }
@@ -120,11 +156,12 @@ public:
     QPushButton* btnZerarStatus = nullptr;
     QMenu* menuColuna = nullptr;
     QMenu* menuCopiar = nullptr;
+    QAction* actColar = nullptr;   // "Colar (CTRL + V)"
+    QLabel* lblExclusao = nullptr; // texto da barra de exclusão pendente
     QTimer* tmrBarraMarcados = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     QWidget* criarBarraFerramentas();
@@ -140,21 +177,13 @@ private:
     void atualizarBarras();
     void filtrarFerramentas(const QString& texto);
     QAction* acao(QMenu* menu, const QString& texto, const std::function<void()>& f);
-    // Item de menu ou botão de um comando que outra parte traz: fica desabilitado
-    // enquanto o gancho estiver vazio.
-    QAction* acaoGancho(QMenu* menu, const QString& texto,
-                        const std::function<void(TfrmLista&)>* gancho);
-    QPushButton* ferramenta(const QString& texto, const std::function<void()>& f,
-                            const std::function<void(TfrmLista&)>* gancho = nullptr);
-    void ganchar(const std::function<void(TfrmLista&)>& gancho);
-    void atualizarGanchos();
+    // Item de menu de um comando que outra parte faz.
+    QAction* acaoExterna(QMenu* menu, const QString& texto, ComandoExterno c);
+    QPushButton* ferramenta(const QString& texto, const std::function<void()>& f);
+    void criarComandosExternos();
     void sectionMovida(int logico, int visualAntes, int visualDepois);
 
-    struct ItemGancho {
-        QObject* controle;
-        const std::function<void(TfrmLista&)>* gancho;
-    };
-    QList<ItemGancho> gItensGancho;
+    std::array<Comando*, qtdComandosExternos> gExternos{};
     std::unique_ptr<ListaTrabalho> gLista;
     std::unique_ptr<ComandosLista> gComandos;
     bool gMovendoColuna = false;

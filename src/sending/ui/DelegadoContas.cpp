@@ -50,7 +50,8 @@ DelegadoContas::Cores DelegadoContas::coresCelula(const QModelIndex& index, bool
         break;
     }
     if (index.column() == ModeloContas::colStatus &&
-        index.data(ModeloContas::PapelSenhaIlegivel).toBool())
+        (index.data(ModeloContas::PapelSenhaIlegivel).toBool() ||
+         index.data(ModeloContas::PapelEmEspera).toBool()))
         c = {corWindows(clAmbar), corWindows(clPreto)};
     if (index.data(ModeloContas::PapelInativa).toBool()) {
         if (index.column() == ModeloContas::colStatus)

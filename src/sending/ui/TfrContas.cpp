@@ -1,7 +1,6 @@
 #include "TfrContas.h"
 
 #include "DelegadoContas.h"
-#include "sending/CLConta.h"
 #include "sending/ModeloContas.h"
 
 #include <QAbstractItemView>
@@ -13,9 +12,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-std::function<bool(const QString& email)> TfrContas::abrirDialogoConta;
-TfrContas* TfrContas::gGanchoGrade = nullptr;
 
 namespace {
 
@@ -38,7 +34,8 @@ QFrame* divisoria(QWidget* pai) {
 
 } // namespace
 
-TfrContas::TfrContas(QWidget* parent) : QWidget(parent), gModelo(new ModeloContas(this)) {
+TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
+    : QWidget(parent), gDialogo(dialogo), gModelo(new ModeloContas(this)) {
     setObjectName(QStringLiteral("frContas"));
 
     auto* raiz = new QVBoxLayout(this);
@@ -129,17 +126,6 @@ TfrContas::TfrContas(QWidget* parent) : QWidget(parent), gModelo(new ModeloConta
     connect(gridContas, &QAbstractItemView::doubleClicked, this, [this] { btnEditarClick(); });
     connect(gModelo, &QAbstractItemModel::modelReset, this, &TfrContas::atualizarResumo);
     atualizarResumo();
-
-    // Quem salva uma conta em outro lugar (o diálogo de conta) pede a grade recarregada.
-    CLConta::recarregarGrid = [this] { carregarContasGrid(); };
-    gGanchoGrade = this;
-}
-
-TfrContas::~TfrContas() {
-    if (gGanchoGrade == this) {
-        CLConta::recarregarGrid = nullptr;
-        gGanchoGrade = nullptr;
-    }
 }
 
 void TfrContas::ajustarColunas() {
@@ -208,8 +194,8 @@ int TfrContas::GetQtdContasDisponiveis() const {
 
 void TfrContas::btnNovaContaClick() {
     gModelo->prepararNovaConta();
-    if (abrirDialogoConta)
-        abrirDialogoConta(QString());
+    if (gDialogo)
+        gDialogo->abrirDialogoConta(QString());
     carregarContasGrid();
 }
 
@@ -218,8 +204,8 @@ void TfrContas::btnEditarClick() {
     const QString email = gModelo->contaParaEditar(linha);
     if (email.isEmpty())
         return;
-    if (abrirDialogoConta)
-        abrirDialogoConta(email);
+    if (gDialogo)
+        gDialogo->abrirDialogoConta(email);
     gModelo->carregarContasGrid();
     selecionarLinha(linha);
 }

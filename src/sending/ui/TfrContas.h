@@ -1,12 +1,21 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
-#include <functional>
 
 class ModeloContas;
 class QLabel;
 class QPushButton;
 class QTableView;
+
+// O diálogo de conta, que a aba abre para criar ou editar uma conta.
+class DialogoConta {
+public:
+    virtual ~DialogoConta() = default;
+    // Abre o diálogo, modal. Email vazio: conta nova; senão, a conta a editar. true
+    // quando a conta foi salva.
+    virtual bool abrirDialogoConta(const QString& email) = 0;
+};
 
 // A aba "Contas de envio" da janela principal: a grade das contas e os botões de
 // adicionar, editar, excluir, ativar/desativar e zerar o consumo. A lógica fica em
@@ -14,13 +23,9 @@ class QTableView;
 class TfrContas : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrContas(QWidget* parent = nullptr);
-    ~TfrContas() override;
-
-    // Abre o diálogo de conta, modal. Email vazio: conta nova; senão, a conta a editar.
-    // Devolve true quando a conta foi salva. Quem traz o diálogo preenche; vazio, os
-    // botões não fazem nada além de recarregar a grade.
-    static std::function<bool(const QString& email)> abrirDialogoConta;
+    // dialogo: o diálogo de conta (TfrmContas2 na partida do programa). Sem ele, adicionar
+    // e editar não fazem nada além de recarregar a grade.
+    explicit TfrContas(DialogoConta* dialogo = nullptr, QWidget* parent = nullptr);
 
     ModeloContas* modelo() const { return gModelo; }
 
@@ -50,6 +55,6 @@ private:
     void ajustarColunas();
     void atualizarResumo();
 
+    DialogoConta* gDialogo;
     ModeloContas* gModelo = nullptr;
-    static TfrContas* gGanchoGrade;
 };

@@ -4,6 +4,7 @@
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/Util.h"
+#include "core/ui/AbridorSistema.h"
 #include "database/ui/TfrmLog.h"
 #include "records/ModeloConfig.h"
 #include "records/NegConfig.h"
@@ -11,7 +12,6 @@
 #include "sending/ui/TfrmCaixaSaidaAction.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -31,8 +31,6 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-
-std::function<void(const QUrl&)> TfrmCaixaSaida::abrirUrl;
 
 namespace {
 
@@ -103,10 +101,11 @@ QLabel* cartao(QHBoxLayout* linha, const QString& legenda, const QString& nome, 
 } // namespace
 
 TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& periodos,
-                               ControladorCaixaSaida::Relogio relogio,
-                               RegistroCaixaSaida* registro)
+                               ControladorCaixaSaida::Relogio relogio, RegistroCaixaSaida* registro,
+                               AbridorEnderecos* abridor)
     : QWidget(parent, Qt::Window),
-      gControlador(new ControladorCaixaSaida(this, periodos, std::move(relogio), registro)) {
+      gControlador(new ControladorCaixaSaida(this, periodos, std::move(relogio), registro)),
+      gAbridor(abridor ? abridor : &AbridorSistema::padrao()) {
     setObjectName(QStringLiteral("frmCaixaSaida"));
     setWindowTitle(kTitulo);
     resize(960, 640);
@@ -476,9 +475,9 @@ void TfrmCaixaSaida::mostrarTentativas() {
     const QDate hoje = gControlador->agora().date();
     for (int i = 0; i < n; ++i) {
         const AgendaTentativas::Item& it = itens.at(i);
-        const QString quando = it.proxima.toString(it.proxima.date() == hoje
-                                                       ? QStringLiteral("HH:mm")
-                                                       : QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString quando =
+            it.proxima.toString(it.proxima.date() == hoje ? QStringLiteral("HH:mm")
+                                                          : QStringLiteral("dd/MM/yyyy HH:mm"));
         const QStringList textos = {it.arquivo, QString::number(it.tentativas), quando,
                                     it.resposta};
         for (int c = 0; c < 4; ++c) {
@@ -491,10 +490,11 @@ void TfrmCaixaSaida::mostrarTentativas() {
             item->setToolTip(textos.at(c));
         }
     }
-    pgControl->setTabText(abaTentativas, itens.isEmpty()
-                                             ? QStringLiteral("Novas tentativas")
-                                             : QStringLiteral("Novas tentativas: %1")
-                                                   .arg(formatarMilharZero(int(itens.size()))));
+    pgControl->setTabText(
+        abaTentativas,
+        itens.isEmpty()
+            ? QStringLiteral("Novas tentativas")
+            : QStringLiteral("Novas tentativas: %1").arg(formatarMilharZero(int(itens.size()))));
 }
 
 QWidget* TfrmCaixaSaida::criarAbaConfiguracoes() {
@@ -879,11 +879,7 @@ void TfrmCaixaSaida::gerenciarClick() {
 void TfrmCaixaSaida::abrirPastaClick() {
     const QString pasta = Pasta::caixaSaida();
     QDir().mkpath(pasta);
-    const QUrl url = QUrl::fromLocalFile(pasta);
-    if (abrirUrl)
-        abrirUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    gAbridor->abrir(QUrl::fromLocalFile(pasta));
     hide();
     showFade(kAbrindoPasta, 200);
 }
@@ -896,8 +892,5 @@ void TfrmCaixaSaida::tutorialClick() {
                                      "arquivo config_links.txt, na pasta do programa."));
         return;
     }
-    if (abrirUrl)
-        abrirUrl(QUrl(url));
-    else
-        QDesktopServices::openUrl(QUrl(url));
+    gAbridor->abrir(QUrl(url));
 }

@@ -5,8 +5,8 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
+class AbridorEnderecos;
 class DelegadoConfig;
 class ModeloConfig;
 class QCheckBox;
@@ -18,7 +18,6 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTabWidget;
-class QUrl;
 class TfrmCaixaSaidaAction;
 
 // A janela "Caixa de saída": criada na partida do programa e viva até o fim; fechar só
@@ -35,9 +34,11 @@ class TfrmCaixaSaida : public QWidget {
     Q_OBJECT
 public:
     // registro: o log de atividades e a lista "erros de envio" (veja ControladorCaixaSaida).
+    // abridor: onde abrir a pasta da caixa e o tutorial (sem ele, o programa do sistema).
     explicit TfrmCaixaSaida(QWidget* parent = nullptr, const PeriodosCaixaSaida& periodos = {},
                             ControladorCaixaSaida::Relogio relogio = {},
-                            RegistroCaixaSaida* registro = nullptr);
+                            RegistroCaixaSaida* registro = nullptr,
+                            AbridorEnderecos* abridor = nullptr);
     ~TfrmCaixaSaida() override;
 
     ControladorCaixaSaida* controlador() const { return gControlador; }
@@ -105,9 +106,6 @@ public:
     QWidget* pnValor = nullptr;
     QListWidget* lbxOpcoes = nullptr;
     QLabel* lbDescricao = nullptr;
-
-    // Abre pasta e endereço no programa do sistema; os testes trocam para não abrir nada.
-    static std::function<void(const QUrl&)> abrirUrl;
 
     // A configuração que o painel de valores está editando (nome).
     QString configEmEdicao() const { return gConfigEmEdicao; }
@@ -177,6 +175,7 @@ private:
     void atualizarVisibilidade();
 
     ControladorCaixaSaida* gControlador = nullptr;
+    AbridorEnderecos* gAbridor;
     ModeloConfig* gModeloConfig = nullptr;
     ResumoCaixaSaida gResumo;
     QPointer<TfrmCaixaSaidaAction> gAcoes;

@@ -1,7 +1,6 @@
 #include "sending/ui/TfrmContas2.h"
 
 #include "core/ui/EstiloJanela.h"
-#include "sending/ui/TfrContas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -408,11 +407,9 @@ bool TfrmContas2::eventFilter(QObject* obj, QEvent* e) {
     return QDialog::eventFilter(obj, e);
 }
 
-void instalarDialogoConta() {
-    TfrContas::abrirDialogoConta = [](const QString& email) {
-        TfrmContas2 dialogo(QApplication::activeWindow());
-        if (!email.isEmpty())
-            dialogo.loadAccount(email);
-        return dialogo.exec() == QDialog::Accepted;
-    };
+bool DialogoContaJanela::abrirDialogoConta(const QString& email) {
+    TfrmContas2 dialogo(QApplication::activeWindow());
+    if (!email.isEmpty())
+        dialogo.loadAccount(email);
+    return dialogo.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sending/NegContaDialogo.h"
+#include "sending/ui/TfrContas.h"
 
 #include <QDialog>
 
@@ -78,6 +79,10 @@ private:
     QString gAvisoSenha;
 };
 
-// Põe este diálogo atrás dos botões "Adicionar conta de email" e "Editar conta" da aba
-// "Contas de envio". Chamado uma vez na partida.
-void instalarDialogoConta();
+// Este diálogo atrás dos botões "Adicionar conta de email" e "Editar conta" da aba
+// "Contas de envio": modal sobre a janela ativa, criado a cada uso. A gravação avisa quem
+// acompanha as contas por ArquivoContas::aviso.
+class DialogoContaJanela : public DialogoConta {
+public:
+    bool abrirDialogoConta(const QString& email) override;
+};

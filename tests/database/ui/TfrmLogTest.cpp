@@ -1,6 +1,7 @@
 #include "database/ui/TfrmLog.h"
 
 #include "../LogApoio.h"
+#include "core/AbridorEnderecos.h"
 #include "core/ArquivoTexto.h"
 #include "database/ModeloLog.h"
 #include "database/ui/DelegadoLog.h"
@@ -23,6 +24,16 @@ QDateTime dh(int dia, int h, int m) {
     return QDateTime(QDate(2026, 12, dia), QTime(h, m));
 }
 
+// Anota os arquivos que a janela mandaria abrir, sem abrir nada.
+class AbridorAnotado : public AbridorEnderecos {
+public:
+    QStringList arquivos;
+    void abrir(const QUrl& u) override {
+        EXPECT_TRUE(u.isLocalFile()) << u.toString().toStdString();
+        arquivos << u.toLocalFile();
+    }
+};
+
 } // namespace
 
 class TfrmLogTeste : public LogTeste {
@@ -44,8 +55,7 @@ protected:
             log()->zerar();
             gZeros = 0;
         }
-        janela = std::make_unique<TfrmLog>();
-        janela->abrirArquivo = [this](const QString& a) { gAbertos << a; };
+        janela = std::make_unique<TfrmLog>(nullptr, &gAbridor);
         janela->modelo->gAtrasoAtualizacaoMs = 0;
         janela->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
@@ -74,8 +84,9 @@ protected:
         return img.pixelColor(r.right() - 4, r.center().y());
     }
 
+    AbridorAnotado gAbridor;
     std::unique_ptr<TfrmLog> janela;
-    QStringList gAbertos;
+    QStringList& gAbertos = gAbridor.arquivos;
 };
 
 TEST_F(TfrmLogTeste, AparenciaEColunas) {

@@ -2,11 +2,11 @@
 
 #include "../ListaTeste.h"
 #include "PastaTeste.h"
+#include "core/Comando.h"
 #include "lists/ComandosLista.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/CabecalhoMarcas.h"
 #include "lists/ui/DelegadoLista.h"
-#include "lists/ui/GanchosLista.h"
 #include "lists/ui/GradeDados.h"
 
 #include <QAbstractItemModelTester>
@@ -59,9 +59,6 @@ protected:
             p->close();
         gVerificador.reset();
         gJanela.reset();
-        GanchosLista::eliminarRepetidos = nullptr;
-        GanchosLista::eliminarRepetidosColuna = nullptr;
-        ListaTrabalho::ganchoColarCheck = nullptr;
         PastaTeste::TearDown();
     }
 
@@ -201,6 +198,53 @@ TEST_F(TfrmListaTeste, CancelarExclusaoVoltaADisponivel) {
     EXPECT_EQ(coluna(1), (QStringList{"", "", "2", "1", ""}));
     EXPECT_FALSE(gJanela->pnlExclusao->isVisible());
     EXPECT_EQ(gJanela->lblMarcados->text(), "Marcados: 0");
+}
+
+// A barra da exclusão pendente diz as duas cores das linhas condenadas (os marcados
+// continuam azuis) e o texto cabe inteiro mesmo numa janela estreita.
+TEST_F(TfrmListaTeste, BarraDeExclusaoDizACorCertaECabe) {
+    cincoLinhas();
+    lista().selecionarLinha(1, true);
+    lista().selecionarLinha(2, true);
+    QApplication::processEvents();
+    QTest::keyClick(grade(), Qt::Key_Delete);
+    ASSERT_TRUE(gJanela->pnlExclusao->isVisible());
+    EXPECT_EQ(coluna(1), (QStringList{"6", "6", "2", "", ""}));
+    // os condenados marcados são pintados com a cor de seleção, como a barra diz
+    const QColor selecao = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_TRUE(parecida(fundo(1, 3), selecao)) << fundo(1, 3).name().toStdString();
+
+    QLabel* texto = gJanela->pnlExclusao->findChild<QLabel*>("lblExclusao");
+    ASSERT_NE(texto, nullptr);
+    EXPECT_EQ(texto->text(), "Há registros condenados à exclusão (em azul os marcados, em rosa os "
+                             "demais). Confirme para excluí-los da lista ou cancele para "
+                             "mantê-los.");
+    EXPECT_FALSE(texto->text().contains("(em rosa)"));
+    // A mais estreita que a janela aceita: numa linha só, o texto e os botões não cabem.
+    const int estreita = gJanela->minimumSizeHint().width();
+    EXPECT_GT(texto->fontMetrics().horizontalAdvance(texto->text()) +
+                  gJanela->btnCancelarExclusao->sizeHint().width() +
+                  gJanela->btnConfirmarExclusao->sizeHint().width(),
+              estreita);
+    for (int largura : {1150, estreita}) {
+        SCOPED_TRACE(largura);
+        gJanela->resize(largura, 620);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gJanela->width() == largura; }, 2000))
+            << gJanela->width();
+        QApplication::processEvents();
+        // Tudo à vista: numa linha, se couber; senão quebrado, com altura para as linhas.
+        const bool cabeNumaLinha =
+            texto->fontMetrics().horizontalAdvance(texto->text()) <= texto->contentsRect().width();
+        if (largura == estreita) {
+            EXPECT_FALSE(cabeNumaLinha);
+        }
+        EXPECT_TRUE(cabeNumaLinha || (texto->wordWrap() &&
+                                      texto->height() >= texto->heightForWidth(texto->width())));
+        EXPECT_LE(texto->geometry().right(), gJanela->btnCancelarExclusao->geometry().left());
+        EXPECT_TRUE(gJanela->btnConfirmarExclusao->isVisible());
+        EXPECT_LE(gJanela->btnConfirmarExclusao->geometry().right(), gJanela->pnlExclusao->width());
+    }
+    EXPECT_EQ(texto->toolTip(), texto->text());
 }
 
 TEST_F(TfrmListaTeste, BotaoDireitoSoNoCabecalhoAbreOMenuDaColuna) {
@@ -415,22 +459,71 @@ TEST_F(TfrmListaTeste, ListasDeStatusDaBarraDeBusca) {
     EXPECT_EQ(gJanela->cmbSelecionar->currentIndex(), 0);
 }
 
-TEST_F(TfrmListaTeste, GanchosDosMenus) {
+// Os comandos que outras partes fazem: enquanto ninguém os liga, o menu e o painel
+// avisam que chegam numa próxima versão; ligados, a ferramenta recebe a janela.
+TEST_F(TfrmListaTeste, ComandosDeOutrasPartesAvisamAteSeremLigados) {
+    const QString emBreve =
+        QStringLiteral("\"Eliminar repetidos\" chega numa próxima versão do Vexilo.");
     QAction* repetidos = acaoDoMenu(gJanela->btnUtilitarios->menu(), "Eliminar repetidos");
     ASSERT_NE(repetidos, nullptr);
     emit gJanela->btnUtilitarios->menu()->aboutToShow();
-    EXPECT_FALSE(repetidos->isEnabled()); // ninguém trouxe a ferramenta ainda
-
-    TfrmLista* recebida = nullptr;
-    GanchosLista::eliminarRepetidos = [&](TfrmLista& j) { recebida = &j; };
-    emit gJanela->btnUtilitarios->menu()->aboutToShow();
     ASSERT_TRUE(repetidos->isEnabled());
     repetidos->trigger();
-    EXPECT_EQ(recebida, gJanela.get());
+    EXPECT_EQ(gNotif.fades, QStringList{emBreve});
 
-    // Menu da coluna: a coluna da marca é recusada antes da ferramenta
+    // Cada entrada sem quem a faça diz o que é, numa linha, pelo menu ou pelo painel.
+    struct Caso {
+        QMenu* menu;
+        const char* item;
+        const char* aviso;
+    } casos[] = {
+        {gJanela->btnAbrir->menu(), "Abrir arquivo texto ou CSV...",
+         "\"Abrir arquivo texto ou CSV\" chega numa próxima versão do Vexilo."},
+        {gJanela->btnAbrir->menu(), "Abrir arquivo do Excel (.xls, .xlsx)",
+         "\"Abrir arquivo do Excel\" chega numa próxima versão do Vexilo."},
+        {gJanela->btnMenuSalvar->menu(), "Salvar (F2)",
+         "\"Salvar\" chega numa próxima versão do Vexilo."},
+        {gJanela->btnMenuSalvar->menu(), "Salvar como...",
+         "\"Salvar como\" chega numa próxima versão do Vexilo."},
+        {gJanela->btnUtilitarios->menu(), "Identificar nomes",
+         "\"Identificar nomes\" chega numa próxima versão do Vexilo."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        gNotif.fades.clear();
+        QAction* a = acaoDoMenu(c.menu, QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+        EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(c.aviso)});
+    }
+    gNotif.fades.clear();
+    QPushButton* painel = nullptr;
+    for (QPushButton* b : gJanela->btnFerramentas)
+        if (b->property("legenda").toString() == "Eliminar repetidos")
+            painel = b;
+    ASSERT_NE(painel, nullptr);
+    ASSERT_TRUE(painel->isEnabled());
+    QTest::mouseClick(painel, Qt::LeftButton);
+    EXPECT_EQ(gNotif.fades, QStringList{emBreve});
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // Ligado, menu e painel chegam a quem faz, sem aviso.
+    gNotif.fades.clear();
+    int feitos = 0;
+    TfrmLista* j = gJanela.get();
+    j->comando(TfrmLista::cmdEliminarRepetidos).ligar(j, [&] { ++feitos; });
+    repetidos->trigger();
+    QTest::mouseClick(painel, Qt::LeftButton);
+    EXPECT_EQ(feitos, 2);
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+
+    // Menu da coluna: a coluna da marca é recusada antes da ferramenta, que age sobre a
+    // coluna escolhida no cabeçalho.
     int colunaRecebida = -1;
-    GanchosLista::eliminarRepetidosColuna = [&](TfrmLista&, int c) { colunaRecebida = c; };
+    j->comando(TfrmLista::cmdEliminarRepetidosColuna).ligar(j, [&] {
+        colunaRecebida = j->lista().gSortedColumn;
+    });
     lista().gSortedColumn = 0;
     acaoDoMenu(gJanela->menuColuna, "Eliminar repetidos desta coluna")->trigger();
     EXPECT_EQ(colunaRecebida, -1);
@@ -438,16 +531,58 @@ TEST_F(TfrmListaTeste, GanchosDosMenus) {
     lista().gSortedColumn = 3;
     acaoDoMenu(gJanela->menuColuna, "Eliminar repetidos desta coluna")->trigger();
     EXPECT_EQ(colunaRecebida, 3);
+    // a outra ferramenta da coluna ainda não tem quem a faça
+    acaoDoMenu(gJanela->menuColuna, "Eliminar e-mails com sintaxe inválida nesta coluna")
+        ->trigger();
+    EXPECT_EQ(gNotif.fades, QStringList{"\"Eliminar e-mails com sintaxe inválida nesta coluna\" "
+                                        "chega numa próxima versão do Vexilo."});
 }
 
+// A última lista só carrega quando há quem a carregue e o arquivo existe.
+TEST_F(TfrmListaTeste, UltimaListaSoComQuemCarregue) {
+    TfrmLista* j = gJanela.get();
+    int carregadas = 0;
+    j->carregarUltimaLista(); // ninguém: sem aviso, não é um clique do usuário
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+    j->comando(TfrmLista::cmdCarregarUltimaLista).ligar(j, [&] { ++carregadas; });
+    j->carregarUltimaLista(); // sem arquivo
+    EXPECT_EQ(carregadas, 0);
+    gravar("lastrecipients.txt", "ana@exemplo.com.br\r\n");
+    j->carregarUltimaLista();
+    EXPECT_EQ(carregadas, 1);
+}
+
+namespace {
+class LeitorAnotado : public LeitorColagem {
+public:
+    QString colado;
+    void colarCheck(ListaTrabalho&, const QString& t) override { colado = t; }
+};
+} // namespace
+
+// "Colar" espera o leitor de textos da importação: desabilitado sem ele (Ctrl+V só
+// avisa), habilitado assim que ele é ligado à lista.
 TEST_F(TfrmListaTeste, ColarECopiar) {
     cincoLinhas();
-    QString colado;
-    ListaTrabalho::ganchoColarCheck = [&](ListaTrabalho&, const QString& t) { colado = t; };
+    QAction* colar = acaoDoMenu(gJanela->btnEditar->menu(), "Colar (CTRL + V)");
+    ASSERT_NE(colar, nullptr);
+    EXPECT_FALSE(colar->isEnabled());
     QGuiApplication::clipboard()->setText("  novo@x.com\n");
     clicar(0, 2);
     QTest::keyClick(grade(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(colado, "novo@x.com");
+    EXPECT_EQ(lista().RowCount(), 6);
+    EXPECT_EQ(gNotif.fades, QStringList{"\"Colar\" chega numa próxima versão do Vexilo."});
+
+    LeitorAnotado leitor;
+    lista().setLeitorColagem(&leitor);
+    EXPECT_TRUE(colar->isEnabled());
+    QTest::keyClick(grade(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(leitor.colado, "novo@x.com");
+    leitor.colado.clear();
+    colar->trigger();
+    EXPECT_EQ(leitor.colado, "novo@x.com");
+    lista().setLeitorColagem(nullptr);
+    EXPECT_FALSE(colar->isEnabled());
 
     // sem marcados copia tudo direto
     acaoDoMenu(gJanela->btnEditar->menu(), "Copiar")->trigger();

@@ -11,13 +11,23 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <memory>
+
+namespace {
+// O diálogo de conta visto pela aba: o teste diz o que ele faz.
+class DialogoFalso : public DialogoConta {
+public:
+    std::function<bool(const QString&)> abrir;
+    bool abrirDialogoConta(const QString& email) override { return abrir ? abrir(email) : false; }
+};
+} // namespace
 
 class TfrContasTeste : public ContasTeste {
 protected:
     void SetUp() override {
         ContasTeste::SetUp();
-        gAba = std::make_unique<TfrContas>();
+        gAba = std::make_unique<TfrContas>(&gDialogo);
         gAba->resize(960, 520);
         // Qualquer incoerência do modelo durante o uso real da aba derruba o teste.
         gVerificador = std::make_unique<QAbstractItemModelTester>(
@@ -28,7 +38,6 @@ protected:
     void TearDown() override {
         gVerificador.reset();
         gAba.reset();
-        TfrContas::abrirDialogoConta = nullptr;
         ContasTeste::TearDown();
     }
 
@@ -56,6 +65,7 @@ protected:
         return img.pixelColor(QPoint(r.right() - 8, r.center().y()) * img.devicePixelRatio());
     }
 
+    DialogoFalso gDialogo;
     std::unique_ptr<TfrContas> gAba;
     std::unique_ptr<QAbstractItemModelTester> gVerificador;
 };
@@ -94,7 +104,7 @@ TEST_F(TfrContasTeste, BotoesRecusamSemContaSelecionada) {
         {gAba->btnResetar, "Por favor selecione uma conta de email"},
     };
     int dialogos = 0;
-    TfrContas::abrirDialogoConta = [&](const QString&) { return ++dialogos, true; };
+    gDialogo.abrir = [&](const QString&) { return ++dialogos, true; };
     gAba->gridContas->clearSelection();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
@@ -192,7 +202,7 @@ TEST_F(TfrContasTeste, ZerarConsumoPeloBotao) {
 TEST_F(TfrContasTeste, DuploCliqueAbreAContaParaEditar) {
     tresContas();
     QStringList abertos;
-    TfrContas::abrirDialogoConta = [&](const QString& email) {
+    gDialogo.abrir = [&](const QString& email) {
         abertos << email;
         CLConta c;
         EXPECT_TRUE(c.carregarConta(email));
@@ -229,7 +239,7 @@ TEST_F(TfrContasTeste, AdicionarLimpaLinhasSemContaEAbreODialogoVazio) {
     EXPECT_TRUE(gNotif.fades.isEmpty());
 
     QStringList abertos;
-    TfrContas::abrirDialogoConta = [&](const QString& email) {
+    gDialogo.abrir = [&](const QString& email) {
         abertos << email;
         return salvar(QStringLiteral("nova@x.com"));
     };
@@ -240,9 +250,13 @@ TEST_F(TfrContasTeste, AdicionarLimpaLinhasSemContaEAbreODialogoVazio) {
     EXPECT_EQ(ArquivoContas::lerLinhas().mid(0, 2), QStringList({a, b}));
 }
 
-// Quem salva uma conta fora da aba (o diálogo de conta) vê a grade recarregada.
+// Quem salva uma conta fora da aba (o diálogo de conta) vê a grade recarregada, com a
+// aba ligada ao aviso das contas como a partida do programa liga; a aba que saiu não
+// fica ligada.
 TEST_F(TfrContasTeste, SalvarConta2RecarregaAGrade) {
     tresContas();
+    QObject::connect(&ArquivoContas::aviso(), &AvisoContas::contasMudaram, gAba.get(),
+                     &TfrContas::carregarContasGrid);
     CLConta c;
     c.gEmail = QStringLiteral("davi@exemplo.com.br");
     c.gStatus = QStringLiteral("Disponível");
@@ -250,7 +264,8 @@ TEST_F(TfrContasTeste, SalvarConta2RecarregaAGrade) {
     EXPECT_EQ(gAba->modelo()->rowCount(), 4);
     gVerificador.reset();
     gAba.reset();
-    EXPECT_FALSE(CLConta::recarregarGrid) << "a aba que saiu não fica no gancho";
+    c.gMaxHora = 9;
+    EXPECT_TRUE(c.SalvarConta2()); // sem a aba, nada a recarregar (e nada quebra)
 }
 
 // A conta cuja senha gravada não se lê: status com o aviso, célula de status em âmbar,

@@ -2,6 +2,7 @@
 
 #include "../ControladorCaixaSaidaTeste.h"
 #include "../RoteiroCaixaSaida.h"
+#include "core/AbridorEnderecos.h"
 #include "core/ui/TfrmMain.h"
 #include "records/ModeloConfig.h"
 #include "sending/ui/DelegadoConfig.h"
@@ -23,23 +24,30 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+namespace {
+// Anota o que a janela mandaria abrir, sem abrir nada.
+class AbridorAnotado : public AbridorEnderecos {
+public:
+    QList<QUrl> urls;
+    void abrir(const QUrl& u) override { urls << u; }
+};
+} // namespace
+
 class TfrmCaixaSaidaTeste : public CaixaSaidaTeste {
 protected:
     void SetUp() override {
         CaixaSaidaTeste::SetUp();
         instalarNotificador(&gRoteiro);
-        TfrmCaixaSaida::abrirUrl = [this](const QUrl& u) { gUrls << u; };
     }
     void TearDown() override {
         gJanela.reset();
-        TfrmCaixaSaida::abrirUrl = nullptr;
         CaixaSaidaTeste::TearDown();
     }
 
     // A janela à vista; iniciar faz a partida atrasada na hora.
     TfrmCaixaSaida& janela(bool iniciar = true) {
-        gJanela = std::make_unique<TfrmCaixaSaida>(nullptr, periodosRapidos(),
-                                                   [this] { return gRelogio.agora(); });
+        gJanela = std::make_unique<TfrmCaixaSaida>(
+            nullptr, periodosRapidos(), [this] { return gRelogio.agora(); }, nullptr, &gAbridor);
         gJanela->resize(1000, 680);
         gJanela->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(gJanela.get()));
@@ -85,7 +93,8 @@ protected:
     }
 
     RoteiroCaixaSaida gRoteiro;
-    QList<QUrl> gUrls;
+    AbridorAnotado gAbridor;
+    QList<QUrl>& gUrls = gAbridor.urls;
     std::unique_ptr<TfrmCaixaSaida> gJanela;
 };
 
@@ -504,6 +513,10 @@ TEST_F(TfrmCaixaSaidaTeste, resumoNaJanelaPrincipal) {
     QTest::mouseClick(j.btnConfigurarContas, Qt::LeftButton);
     EXPECT_EQ(principal.PageControl->currentIndex(), int(TfrmMain::pgNovoEmail));
     EXPECT_EQ(principal.pgControlEmail->currentIndex(), int(TfrmMain::abaContas));
+    // a árvore da janela principal acompanha a aba mostrada
+    ASSERT_NE(principal.treeMain->currentItem(), nullptr);
+    EXPECT_EQ(principal.treeMain->currentItem()->text(0), "Contas de envio");
+    EXPECT_TRUE(principal.treeMain->currentItem()->isSelected());
 
     // Caixa vazia: legenda normal, cor normal, contagem zero na árvore.
     for (const QString& nome : naCaixa())

@@ -1,5 +1,5 @@
 // O diálogo "Configurar conta de envio" como janela de verdade (offscreen): controles,
-// digitação, saída do campo, cliques e o gancho da aba "Contas de envio".
+// digitação, saída do campo, cliques e o diálogo atrás da aba "Contas de envio".
 
 #include "sending/ui/TfrmContas2.h"
 
@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         gDlg.reset();
-        TfrContas::abrirDialogoConta = nullptr;
         ContasTeste::TearDown();
     }
 
@@ -195,12 +194,11 @@ TEST_F(TfrmContas2Teste, AjudaDosLimitesDizQueZeroEIlimitado) {
               "enviar ilimitados e-mails, então coloque o valor 0 (zero) nesses campos");
 }
 
-TEST_F(TfrmContas2Teste, GanchoDaAbaAbreModalVazioOuComAContaParaEditar) {
+TEST_F(TfrmContas2Teste, DialogoDaAbaAbreModalVazioOuComAContaParaEditar) {
     gDlg.reset();
     ASSERT_TRUE(salvar(QStringLiteral("parada@empresa.com.br"), QStringLiteral("Senha-Parada-3"),
                        30, 500, QStringLiteral("Inativa"), QStringLiteral("0")));
-    instalarDialogoConta();
-    ASSERT_TRUE(bool(TfrContas::abrirDialogoConta));
+    DialogoContaJanela dialogo;
 
     struct Visto {
         bool aberto = false;
@@ -228,7 +226,7 @@ TEST_F(TfrmContas2Teste, GanchoDaAbaAbreModalVazioOuComAContaParaEditar) {
 
     Visto editar;
     olharEFechar(editar);
-    EXPECT_FALSE(TfrContas::abrirDialogoConta(QStringLiteral("parada@empresa.com.br")));
+    EXPECT_FALSE(dialogo.abrirDialogoConta(QStringLiteral("parada@empresa.com.br")));
     ASSERT_TRUE(editar.aberto);
     EXPECT_TRUE(editar.modal);
     EXPECT_EQ(editar.email, "parada@empresa.com.br");
@@ -240,7 +238,7 @@ TEST_F(TfrmContas2Teste, GanchoDaAbaAbreModalVazioOuComAContaParaEditar) {
 
     Visto nova;
     olharEFechar(nova);
-    EXPECT_FALSE(TfrContas::abrirDialogoConta(QString()));
+    EXPECT_FALSE(dialogo.abrirDialogoConta(QString()));
     ASSERT_TRUE(nova.aberto);
     EXPECT_EQ(nova.email, "");
     EXPECT_EQ(nova.maxHora, "100");
@@ -266,7 +264,7 @@ TEST_F(TfrmContas2Teste, AbertoPelaJanelaPrincipalBloqueiaElaMasNaoOCancelarDoPr
     principal.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
 
-    instalarDialogoConta();
+    DialogoContaJanela dialogo;
     int cliquesPrincipal = 0;
     QObject::connect(botaoPrincipal, &QPushButton::clicked, [&] { ++cliquesPrincipal; });
     bool aberto = false;
@@ -279,7 +277,7 @@ TEST_F(TfrmContas2Teste, AbertoPelaJanelaPrincipalBloqueiaElaMasNaoOCancelarDoPr
         clicarPelaJanela(progresso.btCancelar);
         QTest::mouseClick(d->btnFechar, Qt::LeftButton);
     });
-    EXPECT_FALSE(TfrContas::abrirDialogoConta(QString()));
+    EXPECT_FALSE(dialogo.abrirDialogoConta(QString()));
 
     ASSERT_TRUE(aberto);
     EXPECT_EQ(cliquesPrincipal, 0) << "a janela de origem fica bloqueada";

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Medição do vexilo-servicos (fora da CI). Na mesma execução, na mesma máquina:
+#  1. aberturas (pixel) por segundo, cada uma confirmada no banco antes da resposta
+#     (sincronia NORMAL; SINCRONIA=FULL para o modo com fsync por lote), com o wrk
+#     em loopback, contra um nginx-light servindo um GIF estático de 43 bytes; a razão
+#     vexilo/nginx (meta: >= 0,5) e o p99 da latência sob essa carga;
+#  2. validação de 1.000.000 de endereços em 20.000 domínios, com um dnsmasq local como
+#     servidor de nomes, em endereços por segundo.
+# Uso: bench/servicos/bench_servicos.sh [segundos de wrk] [conexões]
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${VEXILO_BUILD:-$raiz/build}"
+segundos="${1:-10}"
+conexoes="${2:-64}"
+linhas_wrk="${LINHAS_WRK:-4}"
+
+faltando=()
+for p in wrk nginx-light dnsmasq-base; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+if [ ${#faltando[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
+fi
+bash "$raiz/scripts/build.sh" >/dev/null
+
+tmp="$(mktemp -d /tmp/bench-servicos-XXXXXX)"
+pids=()
+limpar() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"; }
+trap limpar EXIT
+
+porta_livre() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# ---- nginx com o GIF -------------------------------------------------------------------
+mkdir -p "$tmp/nginx/www/tag/img"
+printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;' > "$tmp/nginx/www/tag/img/index.gif"
+pn="$(porta_livre)"
+cat > "$tmp/nginx/nginx.conf" <<CONF
+worker_processes auto;
+pid $tmp/nginx/nginx.pid;
+error_log $tmp/nginx/error.log;
+daemon off;
+events { worker_connections 4096; }
+http {
+  access_log $tmp/nginx/access.log combined buffer=64k;
+  client_body_temp_path $tmp/nginx; proxy_temp_path $tmp/nginx; fastcgi_temp_path $tmp/nginx;
+  uwsgi_temp_path $tmp/nginx; scgi_temp_path $tmp/nginx;
+  server {
+    listen 127.0.0.1:$pn;
+    root $tmp/nginx/www;
+    location /tag/img/ { default_type image/gif; add_header Cache-Control "no-cache, no-store"; try_files /tag/img/index.gif =404; }
+  }
+}
+CONF
+nginx -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" & pids+=($!)
+
+# ---- vexilo-servicos -----------------------------------------------------------------
+pv="$(porta_livre)"
+cat > "$tmp/servicos.conf" <<CONF
+endereco = 127.0.0.1
+porta = $pv
+dados = $tmp/dados
+sincronia = ${SINCRONIA:-NORMAL}
+linhas = $((conexoes + 16))
+limite_cadastros_ip_hora = 0
+CONF
+"$build/bin/vexilo-servicos" --config "$tmp/servicos.conf" > "$tmp/servicos.log" 2>&1 & pids+=($!)
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv/" >/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$pn/tag/img/" && break; sleep 0.1; done
+id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
+
+medir() { # url -> "pedidos/s p99"
+  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency "$1" > "$tmp/wrk.txt"
+  local rps p99 total
+  rps="$(awk '/Requests\/sec/ {print $2}' "$tmp/wrk.txt")"
+  p99="$(awk '$1=="99%" {print $2}' "$tmp/wrk.txt")"
+  total="$(awk '/requests in/ {print $1}' "$tmp/wrk.txt")"
+  echo "$rps $p99 $total"
+}
+read -r rps_nginx p99_nginx _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench")
+read -r rps_serv p99_serv total_serv < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench")
+gravados="$(sqlite3 "$tmp/dados/servicos.db" 'select count(*) from eventos')"
+
+echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos)"
+printf 'nginx-light, GIF estático:           %10.0f pedidos/s   p99 %s\n' "$rps_nginx" "$p99_nginx"
+printf 'vexilo-servicos (%-6s gravado):     %10.0f pedidos/s   p99 %s\n' "${SINCRONIA:-NORMAL}" "$rps_serv" "$p99_serv"
+printf 'razão vexilo/nginx:                  %10.2f   (meta >= 0,50)\n' "$(echo "$rps_serv / $rps_nginx" | bc -l)"
+echo "aberturas respondidas pelo wrk: $total_serv; gravadas no banco: $gravados"
+
+# ---- validação de 1.000.000 de endereços -----------------------------------------------
+pd="$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+python3 - "$tmp" <<'PY'
+import random, sys, zipfile
+tmp = sys.argv[1]
+random.seed(7)
+dominios = [f"empresa{i}.com.br" for i in range(20000)]
+with open(f"{tmp}/zona.conf", "w") as z:
+    for i, d in enumerate(dominios):
+        if i % 4 == 0:
+            continue                       # 1 em 4 não existe (NXDOMAIN)
+        if i % 4 == 1:
+            z.write(f"host-record={d},127.0.1.{i % 250 + 1}\n")   # só A
+        else:
+            z.write(f"mx-host={d},mx.{d},10\n")
+nomes = ["ana", "bruno", "carla", "daniel", "eduarda", "felipe", "gabriela", "henrique"]
+with zipfile.ZipFile(f"{tmp}/lista.zip", "w", zipfile.ZIP_DEFLATED) as zf:
+    linhas = ["email"]
+    for i in range(1000000):
+        linhas.append(f"{random.choice(nomes)}.{i}@{dominios[i % 20000]}")
+    zf.writestr("tmpQuelvaro.txt", "\r\n".join(linhas) + "\r\n")
+PY
+cat > "$tmp/dnsmasq.conf" <<CONF
+no-resolv
+no-hosts
+bind-interfaces
+listen-address=127.0.0.1
+port=$pd
+local=/br/
+cache-size=10000
+dns-forward-max=1000
+conf-file=$tmp/zona.conf
+CONF
+usuario=(); [ "$(id -u)" -eq 0 ] && usuario=(--user=root)
+dnsmasq --keep-in-foreground --conf-file="$tmp/dnsmasq.conf" --pid-file="$tmp/dnsmasq.pid" "${usuario[@]}" \
+  > "$tmp/dnsmasq.log" 2>&1 & pids+=($!)
+sleep 0.5
+pv2="$(porta_livre)"
+cat > "$tmp/servicos2.conf" <<CONF
+endereco = 127.0.0.1
+porta = $pv2
+dados = $tmp/dados2
+dns = 127.0.0.1:$pd
+limite_enderecos = 2000000
+limite_upload_validacao_mb = 64
+limite_zip_descompactado_mb = 128
+limite_cadastros_ip_hora = 0
+CONF
+"$build/bin/vexilo-servicos" --config "$tmp/servicos2.conf" > "$tmp/servicos2.log" 2>&1 & pids+=($!)
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv2/" >/dev/null && break; sleep 0.1; done
+resp="$(curl -sf -X POST -d actionID=41 "http://127.0.0.1:$pv2/proc.jsp")"
+token="$(echo "$resp" | sed -n 1p | tr -d '\r')"; segredo="$(echo "$resp" | sed -n 2p | tr -d '\r')"
+inicio="$(date +%s.%N)"
+curl -sf -F actionID=1 -F soft=true -F token="$token" -F segredo="$segredo" \
+  -F "file=@$tmp/lista.zip;type=application/octet-stream" "http://127.0.0.1:$pv2/proc.jsp" >/dev/null
+while :; do
+  estado="$(curl -sf "http://127.0.0.1:$pv2/proc.jsp?actionID=37&token=$token&segredo=$segredo")"
+  primeira="$(echo "$estado" | sed -n 1p | tr -d '\r')"
+  [ "$primeira" = DONE ] && break
+  case "$primeira" in ERRO*) echo "validação falhou: $primeira"; exit 1;; esac
+  sleep 0.05
+done
+fim="$(date +%s.%N)"
+dominios_inexistentes="$(echo "$estado" | sed -n 12p | tr -d '\r')"
+echo "== Validação (1.000.000 de endereços, 20.000 domínios, dnsmasq local)"
+printf 'tempo total (envio + análise):      %10.2f s\n' "$(echo "$fim - $inicio" | bc -l)"
+printf 'endereços por segundo:              %10.0f\n' "$(echo "1000000 / ($fim - $inicio)" | bc -l)"
+echo "rejeitados por site inexistente: $dominios_inexistentes (esperado 250000)"
