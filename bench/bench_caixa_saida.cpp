@@ -29,12 +29,18 @@
 //
 //   bench_caixa_saida [--rapido] [--arquivos 2000,10000] [--processos 1,10,30]
 //                     [--servidores K] [--vexilo CAMINHO] [--vexilo-antes CAMINHO]
-//                     [--so-vexilo] [--so-curl]
+//                     [--so-vexilo] [--so-curl] [--curl-ate N]
 //                     [--janela-escondida] [--manter] [--detalhes] [--perf BASE]
+//                     [--heaptrack BASE]
 //
 //   --rapido             300 arquivos, conjuntos de 1 e 10 (cerca de um minuto)
 //   --servidores K       processos do servidor (padrão: metade dos núcleos, ao menos 2)
 //   --so-vexilo/--so-curl  só um dos lados (para perfilar)
+//   --curl-ate N         a referência manda no máximo N das mensagens (as primeiras), e
+//                        a mesma medida vale para as linhas com o mesmo tamanho de
+//                        conjunto: cada curl é um processo novo que não sabe quantas
+//                        vieram antes, e a vazão dele não muda com o total; numa máquina
+//                        ocupada, 10.000 mensagens por curl levam quase uma hora
 //   --vexilo-antes OUTRO  mede também outro executável (linha "antes"), logo antes do
 //                        atual e nas mesmas condições: para comparar uma mudança
 //   --janela-escondida   a janela da caixa de saída fica escondida, como na partida
@@ -42,6 +48,9 @@
 //   --detalhes           memória residente do vexilo ao longo da rodada
 //   --perf BASE          perf record (cpu-clock, espaço do usuário) no vexilo de cada
 //                        rodada, em BASE-<msgs>x<processos>.data
+//   --heaptrack BASE     heaptrack preso ao vexilo de cada rodada logo depois da partida
+//                        (antes da caixa começar), em BASE-<msgs>x<processos>.zst: de onde
+//                        vem a memória que cresce durante o envio
 
 #include "../tests/peers/ServidorSmtp.h"
 #include "core/Pasta.h"
@@ -89,10 +98,12 @@ struct Opcoes {
     QString vexiloAntes; // outro executável, medido na mesma execução (linha "antes")
     bool soVexilo = false;
     bool soCurl = false;
+    int curlAte = 0; // 0: a referência manda todas as mensagens da linha
     bool janelaVisivel = true;
     bool manter = false;
     bool detalhes = false;
-    QString perf; // base do nome dos arquivos do perf record (vazio: sem perf)
+    QString perf;      // base do nome dos arquivos do perf record (vazio: sem perf)
+    QString heaptrack; // base do nome dos arquivos do heaptrack (vazio: sem heaptrack)
 };
 
 struct Modelo {
@@ -494,6 +505,16 @@ Medida rodarVexilo(const Opcoes& op, const QString& executavel, int qtd, int pro
                     QString::number(pid), QStringLiteral("-o"), arquivo});
         perf.waitForStarted(10000);
     }
+    QProcess heaptrack;
+    if (!op.heaptrack.isEmpty()) {
+        const QString arquivo = op.heaptrack + QStringLiteral("-%1x%2").arg(qtd).arg(processos);
+        heaptrack.setStandardOutputFile(rodada + QStringLiteral("/heaptrack-saida.txt"));
+        heaptrack.setStandardErrorFile(rodada + QStringLiteral("/heaptrack-erros.txt"));
+        // -o antes de -p: o heaptrack para de ler opções depois do -p.
+        heaptrack.start(QStringLiteral("heaptrack"), {QStringLiteral("-o"), arquivo,
+                                                      QStringLiteral("-p"), QString::number(pid)});
+        heaptrack.waitForStarted(10000);
+    }
     Amostra inicio, fim;
     const bool chegou = esperarChegadas(s, qtd, vexilo, false, inicio, fim, m);
     m.memoriaMb = memoriaMb(pid, "VmHWM");
@@ -517,6 +538,9 @@ Medida rodarVexilo(const Opcoes& op, const QString& executavel, int qtd, int pro
             m.falhar(QStringLiteral("o vexilo fechou com o código %1").arg(vexilo.exitCode()));
         }
     }
+    // O heaptrack termina junto com o programa (o arquivo dele se fecha na saída).
+    if (heaptrack.state() != QProcess::NotRunning && !heaptrack.waitForFinished(120000))
+        heaptrack.kill();
     s.coletar();
     calcularTaxas(s.chegadas(), m);
     conferirChegadas(s.chegadas(), modelos, qtd, m);
@@ -645,6 +669,9 @@ bool lerOpcoes(const QStringList& args, Opcoes& op) {
             op.soVexilo = true;
         } else if (a == QLatin1String("--so-curl")) {
             op.soCurl = true;
+        } else if (a == QLatin1String("--curl-ate") && valor.toInt() > 0) {
+            op.curlAte = valor.toInt();
+            ++i;
         } else if (a == QLatin1String("--janela-escondida")) {
             op.janelaVisivel = false;
         } else if (a == QLatin1String("--manter")) {
@@ -653,6 +680,9 @@ bool lerOpcoes(const QStringList& args, Opcoes& op) {
             op.detalhes = true;
         } else if (a == QLatin1String("--perf") && !valor.isEmpty()) {
             op.perf = QFileInfo(valor).absoluteFilePath();
+            ++i;
+        } else if (a == QLatin1String("--heaptrack") && !valor.isEmpty()) {
+            op.heaptrack = QFileInfo(valor).absoluteFilePath();
             ++i;
         } else {
             std::fprintf(stderr, "opção desconhecida: %s\n", qPrintable(a));
@@ -755,6 +785,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int rodada = 0;
+    // As medidas do curl já feitas, por (mensagens, conjunto): com --curl-ate, linhas de
+    // tamanhos diferentes usam a mesma.
+    QHash<QPair<int, int>, Medida> medidasCurl;
     bool falhou = false;
     bool servidorNoLimite = false;
     for (const int qtd : std::as_const(op.arquivos)) {
@@ -769,9 +802,16 @@ int main(int argc, char** argv) {
                 const QString pasta = base + QStringLiteral("/rodada-%1").arg(++rodada);
                 v = rodarVexilo(op, op.vexilo, qtd, n, modelos, base, pasta, certs, autoridades);
             }
+            const int qtdCurl = op.curlAte > 0 ? std::min(qtd, op.curlAte) : qtd;
             if (!op.soVexilo) {
-                const QString pasta = base + QStringLiteral("/rodada-%1").arg(++rodada);
-                c = rodarCurl(op, qtd, n, modelos, pasta, certs, autoridades);
+                const QPair<int, int> chave{qtdCurl, n};
+                if (medidasCurl.contains(chave)) {
+                    c = medidasCurl.value(chave);
+                } else {
+                    const QString pasta = base + QStringLiteral("/rodada-%1").arg(++rodada);
+                    c = rodarCurl(op, qtdCurl, n, modelos, pasta, certs, autoridades);
+                    medidasCurl.insert(chave, c);
+                }
             }
             const QByteArray razao =
                 !op.soCurl && !op.soVexilo && c.taxa > 0 ? numero(v.taxa / c.taxa, 2) : "-";
@@ -790,7 +830,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!op.soVexilo)
-                imprimirLinha(qtd, n, "curl", c, "", "-");
+                imprimirLinha(qtdCurl, n, "curl", c, "", "-");
             falhou = falhou || !a.ok || !v.ok || !c.ok;
             for (const Medida* m : {&a, &v, &c})
                 servidorNoLimite = servidorNoLimite || m->servidorMaior > 0.8;
