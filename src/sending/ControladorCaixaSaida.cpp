@@ -12,6 +12,7 @@
 #include "sending/ArquivoSaida.h"
 #include "sending/CLConta.h"
 #include "sending/CLNegEmail.h"
+#include "sending/EsperaCondicao.h"
 #include "sending/ThApoioEmail.h"
 #include "sending/ThEmail.h"
 
@@ -26,8 +27,6 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
-
-#include "sending/EsperaCondicao.h"
 
 namespace {
 
@@ -535,7 +534,15 @@ void ControladorCaixaSaida::liberarArquivo(const QString& arquivo) {
 
 void ControladorCaixaSaida::arquivoSaiu(const QString& arquivo) {
     Q_UNUSED(arquivo)
-    // A contagem de espera vem da pasta: a vigia dela também avisa, isto só adianta.
+    // A contagem de espera vem da pasta: a vigia dela também avisa, isto só adianta. O
+    // distribuidor não precisa listar a pasta de novo por um arquivo que saiu: a fila dele
+    // já passou por ele. Com milhares de arquivos, listar a cada envio pesava mais que o
+    // próprio envio.
+    recontarEmBreve();
+}
+
+void ControladorCaixaSaida::arquivoNovo(const QString& arquivo) {
+    Q_UNUSED(arquivo)
     novoArquivo();
 }
 
@@ -804,12 +811,19 @@ void ControladorCaixaSaida::updateStatus() {
     // vão sair, também as que estão nas mãos de um processo e as que esperam nova
     // tentativa; não as que já tiveram fim e ficaram presas na pasta.
     QStringList nomes;
+    bool chegouNovo = false;
     try {
-        for (const QString& a : CLNegEmail::arquivosCaixaSaida()) {
+        const QStringList arquivos = CLNegEmail::arquivosCaixaSaida();
+        QSet<QString> contados;
+        contados.reserve(arquivos.size());
+        for (const QString& a : arquivos) {
             const QString nome = QFileInfo(a).fileName();
+            contados.insert(nome);
+            chegouNovo = chegouNovo || !gNomesContados.contains(nome);
             if (!gEntregues.jaConcluido(nome))
                 nomes << nome;
         }
+        gNomesContados.swap(contados);
     } catch (...) {
         return;
     }
@@ -821,6 +835,8 @@ void ControladorCaixaSaida::updateStatus() {
         QMutexLocker l(&gTrava);
         gQtdAguardandoAtual = int(nomes.size());
         contas = gRodizio.qtdContas();
+        if (chegouNovo)
+            ++gGeracaoPasta;
         gNovidade = true;
         gAcordarApoio.wakeAll();
     }
@@ -946,6 +962,10 @@ void ControladorCaixaSaida::novoArquivo() {
         gNovidade = true;
         gAcordarApoio.wakeAll();
     }
+    recontarEmBreve();
+}
+
+void ControladorCaixaSaida::recontarEmBreve() {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -962,8 +982,10 @@ void ControladorCaixaSaida::acordarApoio() {
 }
 
 void ControladorCaixaSaida::pastaMudou() {
-    // Uma rajada de gravações ou de apagamentos vira uma contagem só.
-    novoArquivo();
+    // Uma rajada de gravações ou de apagamentos vira uma contagem só; é a contagem que
+    // vê se chegou arquivo novo (a vigia avisa igual para o que entra e o que sai, e
+    // quase sempre é um envio que saiu).
+    recontarEmBreve();
 }
 
 // ---------------------------------------------------------------- distribuidor
@@ -1064,9 +1086,8 @@ bool ControladorCaixaSaida::entregarAoProcesso(ThEmail* th, const QString& arqui
     {
         QMutexLocker l(&gTrava);
         // O processo pode ter sido tirado do conjunto enquanto a conta era escolhida.
-        const bool existe =
-            std::any_of(gListaProcessos.begin(), gListaProcessos.end(),
-                        [th](const Processo& p) { return p.th.get() == th; });
+        const bool existe = std::any_of(gListaProcessos.begin(), gListaProcessos.end(),
+                                        [th](const Processo& p) { return p.th.get() == th; });
         if (!existe || !th->gFileName.isEmpty() || th->gFechar)
             return false;
         mudouStatus = mudarStatus(kStatusEnviando);

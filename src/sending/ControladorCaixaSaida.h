@@ -268,7 +268,7 @@ public:
 
     // ----- acordar o distribuidor (qualquer linha)
     // Um arquivo novo chegou à caixa (quem grava vários chama uma vez no fim, ou a cada
-    // tanto). A pasta também é vigiada; isto só adianta.
+    // tanto). A pasta também é vigiada (a contagem acha os nomes novos); isto só adianta.
     void novoArquivo();
     void acordarApoio();
 
@@ -280,11 +280,12 @@ public:
     QMutex& trava() override { return gTrava; }
     void relatar(const RelatoEnvio& relato) override;
     void devolverConta(const ReservaConta& reserva) override;
-    QDateTime afastarConta(const QString& conta, MotivoAfastamento motivo,
-                           const QString& resposta, bool* novo) override;
+    QDateTime afastarConta(const QString& conta, MotivoAfastamento motivo, const QString& resposta,
+                           bool* novo) override;
     void readmitirConta(const QString& conta) override;
     void liberarArquivo(const QString& arquivo) override;
     void arquivoSaiu(const QString& arquivo) override;
+    void arquivoNovo(const QString& arquivo) override;
     void reaplicarProcessos() override;
     void processoLivre() override;
 
@@ -406,6 +407,8 @@ private:
     void tmRestartTimer();
     void tmTravamentoCheckTimer();
     void pastaMudou();
+    // A contagem da pasta (updateStatus) daqui a pouco; uma rajada vira uma contagem.
+    void recontarEmBreve();
     void pararTudo();
 
     PeriodosCaixaSaida gPeriodos;
@@ -431,7 +434,8 @@ private:
     bool gEvitarTravamentos = false;
     int gPausaMostrada = -1; // -1 nada mostrado ainda; 0/1 última pausa levada à tela
     bool gParar = false;
-    // A pasta mudou desde a última listagem do distribuidor (ele relista sem pressa).
+    // Chegou arquivo novo à pasta desde a última listagem do distribuidor (ele relista
+    // sem pressa). Os que saem não contam: a fila dele continua valendo sem eles.
     quint64 gGeracaoPasta = 0;
     // Arquivos voltaram a ficar livres ou a prioridade mudou: relistar já.
     bool gRelistar = false;
@@ -456,6 +460,9 @@ private:
     std::unique_ptr<CLNegEmail> negEmail;
     QFileSystemWatcher* gVigiaPasta = nullptr;
     QTimer gTmPastaMudou;
+    // Os nomes da última contagem (updateStatus): um nome que não estava nela é arquivo
+    // novo, e só então o distribuidor precisa listar a pasta de novo.
+    QSet<QString> gNomesContados;
     QTimer gTmRelatos;
     QTimer gTmGravarEstado;
     QElapsedTimer gDesdeGravacao;

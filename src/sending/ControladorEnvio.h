@@ -20,8 +20,8 @@ class AgendaTentativas;
 // tiver gravado. A caixa junta os relatos e grava em lotes na linha da interface: o
 // processo nunca espera por ela.
 struct RelatoEnvio {
-    bool erro = false;     // vai para "Erros" (senão "Envios")
-    QString linha;         // a linha da lista (sem a hora; a caixa põe)
+    bool erro = false; // vai para "Erros" (senão "Envios")
+    QString linha;     // a linha da lista (sem a hora; a caixa põe)
     bool temLog = false;
     EventoLog log;
     QStringList errosEnvio; // só recusas de endereço (5.1.x); a caixa confere save_errors
@@ -63,6 +63,8 @@ public:
     virtual AgendaTentativas& agenda() = 0;
     virtual void liberarArquivo(const QString& arquivo) = 0;
     virtual void arquivoSaiu(const QString& arquivo) { Q_UNUSED(arquivo) }
+    // Um arquivo novo foi gravado na caixa (o resto de um grupo que o servidor adiou).
+    virtual void arquivoNovo(const QString& arquivo) { Q_UNUSED(arquivo) }
 
     // Reaplica o número de processos (depois de um erro de falta de memória). A caixa
     // leva o pedido para a linha da interface.

@@ -141,11 +141,10 @@ void ThEmail::processar(EmMaos m) {
             }
             // Vazio, só cabeçalho, bytes sem sentido: nunca vai sair. Fica de lado para o
             // usuário ver, com o motivo no log.
-            const QString erro = QStringLiteral("O arquivo \"%1\" não pôde ser enviado: %2.")
-                                     .arg(m.nome, motivo);
-            const QString onde = tirarDaCaixa(m, {kCodigoErro, gControlador.agora(), 0, m.nome,
-                                                  erro},
-                                              true);
+            const QString erro =
+                QStringLiteral("O arquivo \"%1\" não pôde ser enviado: %2.").arg(m.nome, motivo);
+            const QString onde =
+                tirarDaCaixa(m, {kCodigoErro, gControlador.agora(), 0, m.nome, erro}, true);
             relatarErro(m, erro + onde, m.nome, 0);
             return;
         }
@@ -171,11 +170,10 @@ void ThEmail::processar(EmMaos m) {
 
         const CamposCampanha campos = gControlador.campanha();
         gNegEmail->setMessageConfig(campos.nomeRemetente,
-                                    campos.semRemetente ? m.conta : campos.emailResposta,
-                                    QString(), QString(), QString());
+                                    campos.semRemetente ? m.conta : campos.emailResposta, QString(),
+                                    QString(), QString());
 
-        setStatus(QStringLiteral("conta: ") + m.conta + QStringLiteral(" - Enviando ") +
-                  m.assunto);
+        setStatus(QStringLiteral("conta: ") + m.conta + QStringLiteral(" - Enviando ") + m.assunto);
         // A entrega vai ao registro no instante do aceite, antes da despedida da conexão:
         // uma queda depois disso nunca faz a mensagem sair de novo.
         Anotacao anotacao;
@@ -225,7 +223,8 @@ RegistroEntregues::Entrega ThEmail::entregaDe(const EmMaos& m, const QStringList
     const QString situacao = QStringLiteral("De ") + m.conta + QStringLiteral(", para: ") +
                              juntar(aceitos) + QStringLiteral(" - Mensagem enviada! ") +
                              QStringLiteral("; assunto: ") + m.assunto;
-    return {m.nome, m.conta,
+    return {m.nome,
+            m.conta,
             {kCodigoEnviado, gControlador.agora(), int(aceitos.size()), juntar(aceitos).trimmed(),
              situacao}};
 }
@@ -266,6 +265,8 @@ void ThEmail::aceita(const EmMaos& m, const ResultadoSmtp& r, Anotacao anotacao)
     QString restante;
     if (!adiados.isEmpty())
         restante = gNegEmail->gravarParaOsRestantes(adiados);
+    if (!restante.isEmpty())
+        gControlador.arquivoNovo(restante);
 
     const bool apagou = gNegEmail->apagarArquivo();
     gControlador.agenda().esquecer(m.nome);
@@ -299,8 +300,8 @@ void ThEmail::aceita(const EmMaos& m, const ResultadoSmtp& r, Anotacao anotacao)
         EmMaos recusados = m;
         recusados.destinatarios = juntar(enderecos);
         relatarErro(recusados,
-                    linhaErro(recusados, QStringLiteral("could not deliver: ") +
-                                             textoRecusas(recusadosDeVez)),
+                    linhaErro(recusados,
+                              QStringLiteral("could not deliver: ") + textoRecusas(recusadosDeVez)),
                     juntar(enderecos), int(enderecos.size()), paraExcluir);
     }
     if (!adiados.isEmpty()) {
@@ -335,12 +336,10 @@ void ThEmail::recusaDaConta(const EmMaos& m, MotivoAfastamento motivo, const QSt
     const QString situacao = linhaErro(m, erro);
     setStatus(situacao);
     if (novo) {
-        const QString quando =
-            ate.isValid()
-                ? (ate.date() == gControlador.agora().date()
-                       ? ate.toString(QStringLiteral("HH:mm"))
-                       : ate.toString(QStringLiteral("dd/MM HH:mm")))
-                : QString();
+        const QString quando = ate.isValid() ? (ate.date() == gControlador.agora().date()
+                                                    ? ate.toString(QStringLiteral("HH:mm"))
+                                                    : ate.toString(QStringLiteral("dd/MM HH:mm")))
+                                             : QString();
         const QString aviso =
             QStringLiteral("A conta %1 foi posta em espera%2: %3. As mensagens seguem pelas "
                            "outras contas.")
@@ -393,9 +392,8 @@ void ThEmail::adiar(const EmMaos& m, const QString& erro, const QString& respost
     if (desistir) {
         situacao += QStringLiteral(" Sem sucesso desde %1: a mensagem não será mais tentada.")
                         .arg(i.primeira.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-        situacao += tirarDaCaixa(m, {kCodigoErro, gControlador.agora(), m.qtd, m.destinatarios,
-                                     situacao},
-                                 true);
+        situacao += tirarDaCaixa(
+            m, {kCodigoErro, gControlador.agora(), m.qtd, m.destinatarios, situacao}, true);
     } else {
         situacao += QStringLiteral(" Nova tentativa às %1.")
                         .arg(i.proxima.toString(i.proxima.date() == gControlador.agora().date()
@@ -418,9 +416,9 @@ QString ThEmail::tirarDaCaixa(const EmMaos& m, const EventoLog& log, bool paraFa
             onde = QStringLiteral(" O arquivo foi guardado em \"%1\".").arg(destino);
     } else {
         // Recusada de vez para todos: não há o que guardar.
-        saiu = gNegEmail->gMessageFileName == m.arquivo ? gNegEmail->apagarArquivo()
-                                                        : (QFile::remove(m.arquivo) ||
-                                                           !QFileInfo::exists(m.arquivo));
+        saiu = gNegEmail->gMessageFileName == m.arquivo
+                   ? gNegEmail->apagarArquivo()
+                   : (QFile::remove(m.arquivo) || !QFileInfo::exists(m.arquivo));
     }
     gControlador.arquivoSaiu(m.arquivo);
     if (!saiu) {

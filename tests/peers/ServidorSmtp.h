@@ -62,6 +62,22 @@ struct OpcoesServidorSmtp {
     // "mail=550 5.4.5 Daily user sending quota exceeded".
     QStringList falhas;
     int limiteS = 60;
+    // Para medir vazão (bench/): porta fixa (0 = uma livre), SO_REUSEPORT para vários
+    // processos na mesma porta, e descartar = nada gravado por mensagem nem por conexão,
+    // só uma linha por mensagem aceita em chegadas.txt (ver chegadas()).
+    int porta = 0;
+    bool reuseport = false;
+    bool descartar = false;
+};
+
+// Uma linha de chegadas.txt (servidor com descartar).
+struct ChegadaSmtp {
+    double instante = 0; // segundos desde a época, no relógio do servidor
+    int conexao = 0;
+    bool retomada = false; // sessão TLS retomada
+    QString remetente;
+    QStringList destinatarios;
+    qint64 tamanho = 0;
 };
 
 struct MensagemSmtp {
@@ -156,6 +172,12 @@ public:
             args << QStringLiteral("--falha") << f;
         if (o.exigirAuth)
             args << QStringLiteral("--exigir-auth");
+        if (o.porta > 0)
+            args << QStringLiteral("--porta") << QString::number(o.porta);
+        if (o.reuseport)
+            args << QStringLiteral("--reuseport");
+        if (o.descartar)
+            args << QStringLiteral("--descartar");
 
         gProcesso.start(python(), args);
         gPorta = 0;
@@ -191,6 +213,7 @@ public:
     }
 
     int porta() const { return gPorta; }
+    qint64 pid() const { return gProcesso.processId(); }
     QString erro() const { return gErro; }
     QString pasta() const { return gPasta; }
     QString arquivoCA() const { return gCertificados + QStringLiteral("/ca.pem"); }
@@ -246,6 +269,37 @@ public:
         for (const EventoSmtp& e : eventos(conexao))
             nomes.append(e.evento);
         return nomes;
+    }
+
+    // Servidor com descartar: as chegadas a partir do byte desde (0 = todas); desde passa
+    // a apontar para depois da última linha inteira lida. O servidor leva as linhas ao
+    // disco a cada 200 ms.
+    QList<ChegadaSmtp> chegadas(qint64* desde = nullptr) const {
+        QList<ChegadaSmtp> lista;
+        QFile f(gPasta + QStringLiteral("/chegadas.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return lista;
+        if (desde && !f.seek(*desde))
+            return lista;
+        const QByteArray bytes = f.readAll();
+        qsizetype inicio = 0;
+        for (qsizetype fim; (fim = bytes.indexOf('\n', inicio)) >= 0; inicio = fim + 1) {
+            const QList<QByteArray> c = bytes.mid(inicio, fim - inicio).split('\t');
+            if (c.size() < 6)
+                continue;
+            ChegadaSmtp m;
+            m.instante = c.at(0).toDouble();
+            m.conexao = c.at(1).toInt();
+            m.retomada = c.at(2) == "1";
+            m.remetente = QString::fromUtf8(c.at(3));
+            m.destinatarios =
+                QString::fromUtf8(c.at(4)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            m.tamanho = c.at(5).toLongLong();
+            lista.append(m);
+        }
+        if (desde)
+            *desde += inicio;
+        return lista;
     }
 
     int conexoesAceitas() const {

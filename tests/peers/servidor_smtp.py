@@ -39,6 +39,15 @@ Dois usos:
       mandou fica guardado para o teste conferir.
       --limite SEGUNDOS           encerra sozinho depois disso (padrão 60); também
                                   encerra quando a entrada padrão fecha (o teste morreu)
+      --porta N                   escuta nesta porta em vez de uma livre (padrão 0: livre)
+      --reuseport                 SO_REUSEPORT: vários processos na mesma porta, o
+                                  sistema reparte as conexões entre eles (a medição de
+                                  vazão sobe um primeiro com --porta 0 e os outros na
+                                  porta que ele disse)
+      --descartar                 para medir vazão: nada é gravado por mensagem nem por
+                                  conexão; cada mensagem aceita vira uma linha em
+                                  PASTA/chegadas.txt (ver abaixo), levada ao disco a cada
+                                  200 ms e no fim
 
   "STARTTLS só numa porta que não é a 587" é o modo starttls na porta livre que o
   sistema deu: o cliente do Vexilo tenta TLS implícito nela primeiro.
@@ -55,12 +64,18 @@ Registros em PASTA:
                         usuario; gravado antes do .eml
   mensagens/NNNN.eml    os bytes exatamente como chegaram (sem os pontos de
                         transparência). Só mensagens aceitas (250) são gravadas.
+  chegadas.txt          só com --descartar (e então só ele): uma linha por mensagem
+                        aceita, campos separados por tabulação: instante da chegada
+                        (segundos desde a época, time.time()), conexão, 1 quando a
+                        sessão TLS foi retomada (senão 0), remetente, destinatários
+                        separados por vírgula, tamanho em bytes.
 """
 
 import argparse
 import asyncio
 import hmac
 import json
+import logging
 import os
 import secrets
 import ssl
@@ -186,6 +201,32 @@ class Registro:
         os.replace(base + ".eml.tmp", base + ".eml")
         return os.path.basename(base) + ".eml"
 
+    def descarregar(self):
+        pass
+
+
+class RegistroDescarte(Registro):
+    """Para medir vazão: o servidor não pode ser o gargalo. Nada de arquivo por mensagem
+    nem de linha por evento; só a hora de chegada de cada mensagem, com buffer."""
+
+    def __init__(self, pasta):
+        os.makedirs(pasta, exist_ok=True)
+        self.pasta = pasta
+        self.mensagens = 0
+        self.conexoes = 0
+        self.chegadas = open(os.path.join(pasta, "chegadas.txt"), "a", encoding="utf-8")
+
+    def evento(self, conexao, evento, **extra):
+        pass
+
+    def chegou(self, conexao, retomada, remetente, destinatarios, tamanho):
+        self.mensagens += 1
+        self.chegadas.write(f"{time.time():.6f}\t{conexao}\t{int(retomada)}\t{remetente}\t"
+                            f"{','.join(destinatarios)}\t{tamanho}\n")
+
+    def descarregar(self):
+        self.chegadas.flush()
+
 
 class Manipulador:
     def __init__(self, opcoes, registro):
@@ -264,6 +305,10 @@ class Manipulador:
                 return "500 5.5.2 Line too long"
         if "dados" in self.falhas:
             return resposta(self.falhas["dados"], "dados")
+        if self.opcoes.descartar:
+            self.registro.chegou(servidor.vx_numero, servidor.vx_retomada, envelope.mail_from,
+                                 envelope.rcpt_tos, len(envelope.original_content))
+            return "250 2.0.0 OK: mensagem aceita"
         arquivo = self.registro.guardar({
             "remetente": envelope.mail_from,
             "destinatarios": envelope.rcpt_tos,
@@ -291,6 +336,7 @@ class ServidorTeste(SMTP):
         self.vx_mecanismo = ""
         self.vx_usuario = ""
         self.vx_aberta = False
+        self.vx_retomada = False
 
     def connection_made(self, transport):
         if not self.vx_aberta:
@@ -298,6 +344,7 @@ class ServidorTeste(SMTP):
             extra = {}
             if self.vx_tls == "implicito":
                 extra["retomada"] = sessao_retomada(transport.get_extra_info("ssl_object"))
+                self.vx_retomada = extra["retomada"]
             self.vx_manipulador.registro.evento(self.vx_numero, "aberta", tls=self.vx_tls,
                                                 **extra)
         super().connection_made(transport)
@@ -334,7 +381,10 @@ class ServidorTeste(SMTP):
 
 async def servir(opcoes):
     laco = asyncio.get_running_loop()
-    registro = Registro(opcoes.pasta)
+    if opcoes.descartar:
+        # Os avisos do aiosmtpd saem a cada conexão; numa medição só pesam.
+        logging.getLogger("mail.log").setLevel(logging.ERROR)
+    registro = RegistroDescarte(opcoes.pasta) if opcoes.descartar else Registro(opcoes.pasta)
     manipulador = Manipulador(opcoes, registro)
 
     contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -362,8 +412,10 @@ async def servir(opcoes):
             timeout=opcoes.limite,
             loop=laco)
 
-    servidor = await laco.create_server(fabrica, host="127.0.0.1", port=0,
-                                        ssl=contexto if implicito else None)
+    servidor = await laco.create_server(fabrica, host="127.0.0.1", port=opcoes.porta,
+                                        ssl=contexto if implicito else None,
+                                        reuse_port=opcoes.reuseport or None,
+                                        backlog=1024)
     porta = servidor.sockets[0].getsockname()[1]
     print(f"PORTA {porta}", flush=True)
 
@@ -383,12 +435,19 @@ async def servir(opcoes):
             encerrar()
 
     laco.call_later(opcoes.limite, encerrar)
+
+    def descarregar():
+        registro.descarregar()
+        laco.call_later(0.2, descarregar)
+
+    descarregar()
     try:
         laco.add_reader(sys.stdin.fileno(), ler_entrada)
     except (OSError, ValueError):
         pass
     await fim
     servidor.close()
+    registro.descarregar()
 
 
 def main():
@@ -406,6 +465,9 @@ def main():
     s.add_argument("--exigir-auth", action="store_true")
     s.add_argument("--falha", action="append", default=[])
     s.add_argument("--limite", type=float, default=60)
+    s.add_argument("--porta", type=int, default=0)
+    s.add_argument("--reuseport", action="store_true")
+    s.add_argument("--descartar", action="store_true")
     opcoes = argumentos.parse_args()
 
     if opcoes.comando == "certificados":

@@ -194,8 +194,7 @@ TEST_F(CaixaSaidaEntrega, pausaEntreConexoesSeguraASegundaMensagemNaMesmaConta) 
     gRelogio.avancarSegundos(1);
     c.acordarApoio();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 2; }, 30000));
-    EXPECT_EQ(assuntos(s),
-              naOrdemDaPasta({QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
+    EXPECT_EQ(assuntos(s), naOrdemDaPasta({QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
 }
 
 TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmoDepoisDeReabrir) {
@@ -215,8 +214,8 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
     c.pausar(true);
     const int noMomento = int(s.mensagens().size());
     // Uma vez da janela (pausar) e outra do distribuidor, quando ele vê a pausa.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return pausa.size() >= 2 && c.qtdReservados() == 0; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pausa.size() >= 2 && c.qtdReservados() == 0; }, 30000));
     const int depois = int(s.mensagens().size());
     EXPECT_LE(depois, noMomento + 2);
     EXPECT_LT(depois, 6);
@@ -291,7 +290,8 @@ TEST_F(CaixaSaidaEntrega, contaComSenhaRecusadaFicaEmEsperaEVoltaQuandoEditada) 
 
     // Uma tentativa só: a conta fica em espera, com o motivo na grade, e o arquivo na caixa.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !linhaDe('a').situacao.isEmpty(); }, 60000));
-    EXPECT_TRUE(linhaDe('a').situacao.contains(QStringLiteral("Em espera"))) << linhaDe('a').situacao.toStdString();
+    EXPECT_TRUE(linhaDe('a').situacao.contains(QStringLiteral("Em espera")))
+        << linhaDe('a').situacao.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gErros.isEmpty(); }, 5000));
     EXPECT_TRUE(gErros.first().contains(QStringLiteral("posta em espera")))
         << gErros.first().toStdString();
@@ -303,7 +303,8 @@ TEST_F(CaixaSaidaEntrega, contaComSenhaRecusadaFicaEmEsperaEVoltaQuandoEditada) 
     // o servidor viu um login, não os 900 de antes.
     gRelogio.avancarSegundos(5 * 60);
     c.acordarApoio();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.statusTexto() == ControladorCaixaSaida::kStatusAguardando; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return c.statusTexto() == ControladorCaixaSaida::kStatusAguardando; }, 5000));
     EXPECT_EQ(ruim.conexoesAceitas(), 1);
 
     // O usuário corrige a conta: ela volta na hora, sem esperar o fim da espera.
@@ -360,4 +361,34 @@ TEST_F(CaixaSaidaEntrega, pararNoMeioEVoltarNaoPerdeNemRepeteMensagem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outra.qtdReservados() == 0; }, 10000));
     EXPECT_EQ(ordenada(assuntos(s)), todos);
+}
+
+TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaPelaOrdemDoNome) {
+    // O distribuidor guarda a lista da pasta e não a lê de novo a cada envio; um arquivo
+    // que chega no meio do envio entra na fila assim mesmo, no lugar do nome dele.
+    ServidorSmtp& s = servidor();
+    salvarConta('a', s, 10000, 100000);
+    catalogo(1);
+    const QStringList primeiros = assuntosNumerados(QStringLiteral("Campanha de antes"), 8);
+    for (const QString& a : primeiros)
+        arquivo(a, QStringLiteral("5555"));
+    ControladorCaixaSaida& c = iniciar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() >= 2; }, 60000));
+    c.pausar(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.qtdReservados() == 0; }, 30000));
+    const int antes = int(s.mensagens().size());
+    ASSERT_LT(antes, 8);
+
+    // Código menor: vem antes de todos os que faltam.
+    arquivo(QStringLiteral("Chegou depois"), QStringLiteral("1111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.qtdAguardando() == 8 - antes + 1; }, 30000))
+        << c.qtdAguardando();
+    c.pausar(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 9; }, 5000));
+    const QStringList chegaram = assuntos(s);
+    EXPECT_EQ(chegaram.value(antes), QStringLiteral("Chegou depois"))
+        << chegaram.join(", ").toStdString();
+    EXPECT_EQ(ordenada(chegaram),
+              ordenada(primeiros + QStringList{QStringLiteral("Chegou depois")}));
 }
