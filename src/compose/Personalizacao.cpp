@@ -35,37 +35,69 @@ QString textoData(const QDate& dia) {
         .toString(dia, QStringLiteral("dd/MM/yyyy"));
 }
 
-namespace {
-void trocar(Textos& t, const QString& de, const QString& para) {
-    if (de.isEmpty())
-        return;
-    t.msgAlterada.replace(de, para, Qt::CaseInsensitive);
-    t.assuntoAlterado.replace(de, para, Qt::CaseInsensitive);
-    t.versaoTexto.replace(de, para, Qt::CaseInsensitive);
+Personalizador::Personalizador(const QStringList& nomes) {
+    QStringList marcadores;
+    const auto incluir = [&](const QString& marcador, int indice) {
+        const QString chave = marcador.toLower();
+        if (marcador.isEmpty() || gIndice.contains(chave))
+            return;
+        gIndice.insert(chave, indice);
+        marcadores << marcador;
+    };
+    for (int i = 0; i < nomes.size(); ++i) {
+        incluir(nomes.at(i), i);
+        incluir(marcadorColchetes(nomes.at(i)), i);
+    }
+    incluir(QStringLiteral("[[data]]"), -1);
+    incluir(QStringLiteral("[[random]]"), -2);
+    // O mais comprido primeiro: numa alternativa a primeira que casa vence.
+    std::stable_sort(marcadores.begin(), marcadores.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList partes;
+    for (const QString& m : marcadores)
+        partes << QRegularExpression::escape(m);
+    gBusca = QRegularExpression(partes.join(QLatin1Char('|')),
+                                QRegularExpression::CaseInsensitiveOption);
+    gBusca.optimize();
 }
-} // namespace
+
+QString Personalizador::aplicar(const QString& texto, const QStringList& valores,
+                                const QString& data, const QString& aleatorio) const {
+    QString r;
+    qsizetype pos = 0;
+    for (auto it = gBusca.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (r.isNull())
+            r.reserve(texto.size() + texto.size() / 8);
+        r += QStringView(texto).mid(pos, m.capturedStart() - pos);
+        const int i = gIndice.value(m.captured().toLower(), -3);
+        r += i == -1 ? data : i == -2 ? aleatorio : i >= 0 ? valores.value(i) : m.captured();
+        pos = m.capturedEnd();
+    }
+    if (pos == 0)
+        return texto;
+    r += QStringView(texto).mid(pos);
+    return r;
+}
+
+Textos Personalizador::aplicar(const QString& msg, const QString& assunto, const QString& texto,
+                               const QStringList& valores, const QString& data,
+                               int aleatorio) const {
+    const QString numero = QString::number(aleatorio);
+    return Textos{aplicar(msg, valores, data, numero), aplicar(assunto, valores, data, numero),
+                  aplicar(texto, valores, data, numero)};
+}
 
 Textos personalizarMsg(const QString& aMsgOriginal, const QString& aAssuntoOriginal,
                        const QString& aVersaoTexto, const QList<Campo>& campos, const QString& data,
                        int aleatorio) {
-    Textos t{aMsgOriginal, aAssuntoOriginal, aVersaoTexto};
-    bool fixos = false;
-    const auto trocarFixos = [&] {
-        trocar(t, QStringLiteral("[[data]]"), data);
-        trocar(t, QStringLiteral("[[random]]"), QString::number(aleatorio));
-        fixos = true;
-    };
+    QStringList nomes, valores;
     for (const Campo& c : campos) {
-        trocar(t, c.nome, c.valor);
-        trocar(t, marcadorColchetes(c.nome), c.valor);
-        // Os fixos saem junto com o primeiro campo: um valor de campo que traga
-        // "[[data]]" não é expandido pelos campos seguintes.
-        if (!fixos)
-            trocarFixos();
+        nomes << c.nome;
+        valores << c.valor;
     }
-    if (!fixos)
-        trocarFixos();
-    return t;
+    return Personalizador(nomes).aplicar(aMsgOriginal, aAssuntoOriginal, aVersaoTexto, valores,
+                                         data, aleatorio);
 }
 
 QStringList itensMenuCampos(const QStringList& cabecalhos) {

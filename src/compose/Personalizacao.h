@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +42,31 @@ QString textoData(const QDate& dia);
 
 // Troca os campos e os dois marcadores fixos em msg, assunto e versão texto. aleatorio:
 // o número desta mensagem (quem chama sorteia um por mensagem).
+//
+// Uma passada só por texto, achando em cada ponto o marcador mais comprido: o valor que
+// entra não é lido de novo (um nome de cliente que contenha "#cidade" fica como está).
 Textos personalizarMsg(const QString& aMsgOriginal, const QString& aAssuntoOriginal,
                        const QString& aVersaoTexto, const QList<Campo>& campos, const QString& data,
                        int aleatorio);
+
+// O mesmo para uma campanha inteira: os nomes dos campos são os mesmos em todas as
+// linhas, então a busca é montada uma vez e só os valores mudam. Uma por linha de
+// execução.
+class Personalizador {
+public:
+    // Os nomes dos campos, na ordem de camposDaLinha.
+    explicit Personalizador(const QStringList& nomes);
+    // valores: na ordem dos nomes dados.
+    Textos aplicar(const QString& msg, const QString& assunto, const QString& texto,
+                   const QStringList& valores, const QString& data, int aleatorio) const;
+    QString aplicar(const QString& texto, const QStringList& valores, const QString& data,
+                    const QString& aleatorio) const;
+
+private:
+    QRegularExpression gBusca;
+    // marcador em minúsculas -> índice do valor (-1 data, -2 número aleatório)
+    QHash<QString, int> gIndice;
+};
 
 // --- O menu "Campo personalizado" (popCampos) ---
 inline const QString kItemAleatorio = QStringLiteral("número aleatório");

@@ -91,6 +91,12 @@ void TrabalhoPreparacao::executar() {
                                  "rastreamento não está configurado: as mensagens saíram sem "
                                  "rastreamento.");
     LinksRastreamento::Reescritor reescritor;
+    // Os nomes dos campos são os mesmos em todas as linhas: a busca é montada uma vez.
+    QStringList nomesCampos;
+    for (const Personalizacao::Campo& c : Personalizacao::camposDaLinha(cabecalhos, {}))
+        nomesCampos << c.nome;
+    const Personalizacao::Personalizador personalizador(nomesCampos);
+    QStringList valoresCampos;
     const QString dataHoje = Personalizacao::textoData(e.hoje);
     const QString textoBase = e.versaoTexto.trimmed();
 
@@ -154,9 +160,12 @@ void TrabalhoPreparacao::executar() {
             valores.clear();
             for (int c = 0; c < colunas; ++c)
                 valores << g.celula(linhasGrupo.first(), c);
-            const Personalizacao::Textos t = Personalizacao::personalizarMsg(
-                html, assunto, texto, Personalizacao::camposDaLinha(cabecalhos, valores), dataHoje,
-                gSpintax.sortear(1, 1000000));
+            valoresCampos.clear();
+            for (const Personalizacao::Campo& c :
+                 Personalizacao::camposDaLinha(cabecalhos, valores))
+                valoresCampos << c.valor;
+            const Personalizacao::Textos t = personalizador.aplicar(
+                html, assunto, texto, valoresCampos, dataHoje, gSpintax.sortear(1, 1000000));
             html = t.msgAlterada;
             assunto = t.assuntoAlterado;
             texto = t.versaoTexto;

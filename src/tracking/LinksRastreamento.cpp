@@ -71,12 +71,35 @@ QString enderecoClique(const QString& baseLink, const QString& link, const QStri
 
 QString Reescritor::addStatsLinks(const QString& tempCorpo, const QString& baseLink,
                                   const QString& segredo) {
-    gExtrator.gProcessados.clear();
-    QStringList links = gExtrator.getPageLinks(QString(), tempCorpo)
-                            .split(QLatin1String("\r\n"), Qt::SkipEmptyParts);
-    for (QString& l : links)
-        l = l.trimmed();
-    links.removeAll(QString());
+    // O extrator só olha cada "href=" até o ">" da marca (o que ele pega além disso tem
+    // ">" e é descartado): com os mesmos trechos, os mesmos links. Numa campanha os links
+    // quase nunca mudam de uma mensagem para outra, e a varredura do extrator é o que mais
+    // pesa na preparação.
+    static const QRegularExpression trechos(QStringLiteral("href=[^>]*>?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString chave;
+    for (auto it = trechos.globalMatch(tempCorpo); it.hasNext();) {
+        chave += it.next().capturedView();
+        chave += QChar(0);
+    }
+    if (chave.isEmpty())
+        return tempCorpo;
+    QStringList links;
+    if (const auto achado = gVarreduras.constFind(chave); achado != gVarreduras.cend()) {
+        links = achado.value();
+    } else {
+        gExtrator.gProcessados.clear();
+        links = gExtrator.getPageLinks(QString(), tempCorpo)
+                    .split(QLatin1String("\r\n"), Qt::SkipEmptyParts);
+        for (QString& l : links)
+            l = l.trimmed();
+        links.removeAll(QString());
+        // Um link com um campo personalizado muda com o destinatário: guarda as últimas
+        // variações, sem deixar a memória crescer com a lista.
+        if (gVarreduras.size() >= kMaxVarreduras)
+            gVarreduras.clear();
+        gVarreduras.insert(chave, links);
+    }
     if (links.isEmpty())
         return tempCorpo;
 

@@ -2,6 +2,7 @@
 
 #include "extraction/TdtmExtrator.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,9 @@ public:
 
 private:
     TdtmExtrator gExtrator;
+    // Os links de cada conjunto de trechos "href=...>" já varrido.
+    static constexpr qsizetype kMaxVarreduras = 512;
+    QHash<QString, QStringList> gVarreduras;
     QStringList gUltimosLinks;
     QRegularExpression gExpressao;
 };

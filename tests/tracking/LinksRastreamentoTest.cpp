@@ -119,3 +119,21 @@ TEST(LinksRastreamento, cliqueAssinadoComOVetorDoServico) {
 }
 
 } // namespace
+
+TEST(LinksRastreamentoCampanha, mesmoReescritorAcompanhaOsLinksDeCadaMensagem) {
+    // Numa campanha o reescritor guarda a última varredura; um link que muda de uma
+    // mensagem para a outra (um campo personalizado dentro dele) tem de ser visto.
+    LinksRastreamento::Reescritor r;
+    const QString base = LinksRastreamento::baseClique("https://r.test", "1", {});
+    const auto primeiro = [&](const QString& html) {
+        static const QRegularExpression re(QStringLiteral("href=\"([^\"]*)\""));
+        return re.match(r.addStatsLinks(html, base, {})).captured(1);
+    };
+    EXPECT_EQ(primeiro("<p>Ana</p><a href=\"http://l.com/?c=ana\">x</a>"),
+              "https://r.test/tag/link/?id=1&link=http://l.com/%3Fc=ana");
+    EXPECT_EQ(primeiro("<p>Bia</p><a href=\"http://l.com/?c=ana\">x</a>"),
+              "https://r.test/tag/link/?id=1&link=http://l.com/%3Fc=ana");
+    EXPECT_EQ(primeiro("<p>Bia</p><a href=\"http://l.com/?c=bia\">x</a>"),
+              "https://r.test/tag/link/?id=1&link=http://l.com/%3Fc=bia");
+    EXPECT_EQ(primeiro("<p>Bia</p><A HREF=\"http://l.com/?c=bia\">x</A>"), "");
+}
