@@ -2,6 +2,8 @@
 
 #include "app/AbasNovoEmail.h"
 #include "compose/CLNegGrid.h"
+#include "compose/FormatosMensagem.h"
+#include "compose/ui/PaginaMensagem.h"
 #include "core/Notificador.h"
 #include "core/ui/TfrmMain.h"
 #include "exclusion/ModuloExclusao.h"
@@ -20,6 +22,29 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+
+namespace {
+
+// A página "Mensagem" do editor como fonte da mensagem para a preparação.
+class FonteMensagemPagina : public FonteMensagem {
+public:
+    explicit FonteMensagemPagina(PaginaMensagem* pagina) : gPagina(pagina) {}
+    QString codigoFonte() override { return gPagina->corpoHtml(); }
+    QString versaoTexto() override { return gPagina->corpoTexto(); }
+    QStringList anexos() override {
+        // Sem as imagens embutidas que uma preparação anterior tenha deixado.
+        gPagina->gListaAnexos.updateAnexos();
+        return gPagina->gListaAnexos.lista();
+    }
+    EntradaPreparacao::Conversor conversorAcentos() const override {
+        return &FormatosMensagem::convertToHTML;
+    }
+
+private:
+    PaginaMensagem* gPagina;
+};
+
+} // namespace
 
 LigacaoEnvio::LigacaoEnvio(TfrmMain* frmMain, AbasNovoEmail* abas, TfrmCaixaSaida* caixa,
                            ModuloExclusao* exclusao)
@@ -126,7 +151,13 @@ void LigacaoEnvio::selecionarEnvio() {
         return;
     }
 
-    FonteMensagem& fonte = gFonte ? *gFonte : gFonteArquivo;
+    std::unique_ptr<FonteMensagemPagina> daPagina;
+    if (!gFonte && gAbas->mensagem())
+        daPagina = std::make_unique<FonteMensagemPagina>(gAbas->mensagem());
+    FonteMensagem* escolhida = gFonte;
+    if (!escolhida)
+        escolhida = daPagina ? static_cast<FonteMensagem*>(daPagina.get()) : &gFonteArquivo;
+    FonteMensagem& fonte = *escolhida;
     EntradaPreparacao en;
     en.converterAcentos = fonte.conversorAcentos();
     const QString codigo = fonte.codigoFonte();

@@ -19,8 +19,8 @@ class TfrmMain;
 // preparação, com o registro de processamento (setProc) logo abaixo. Também os botões
 // "Campo personalizado" e "Texto aleatório".
 //
-// A mensagem vem da FonteMensagem (a página do editor, ligada pela partida com
-// setFonteMensagem); sem ela, do que a página gravou na pasta do programa. O menu de
+// A mensagem vem da página do editor (ou de outra FonteMensagem dada com
+// setFonteMensagem); sem página, do que ela gravou na pasta do programa. O menu de
 // campos insere no DestinoCampoPersonalizado (o editor, na aba ativa); sem ele, o botão
 // avisa que a inserção ainda não está disponível.
 class LigacaoEnvio : public QObject {

@@ -1,7 +1,8 @@
 #include "sending/ui/TfrmEnviar.h"
 
 #include "core/Notificador.h"
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Posicionamento.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,7 +33,7 @@ TfrmEnviar::TfrmEnviar(const Dados& dados, QWidget* parent, Relogio relogio)
         gRelogio = [] { return QDateTime::currentDateTime(); };
     setWindowTitle(QStringLiteral("Enviar e-mail"));
     montar(dados);
-    EstiloJanela::centralizar(this);
+    Posicionamento::aoMostrar(this, Posicionamento::Centrar::SempreQueAbrir);
 }
 
 void TfrmEnviar::montar(const Dados& dados) {
@@ -179,8 +180,8 @@ void TfrmEnviar::montar(const Dados& dados) {
     btnEnviar = new QPushButton(QStringLiteral("Enviar"), this);
     btnEnviar->setDefault(true);
     auto* btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    EstiloJanela::ajustarBotao(btnEnviar);
-    EstiloJanela::ajustarBotao(btnCancelar);
+    Controles::ajustarBotao(btnEnviar);
+    Controles::ajustarBotao(btnCancelar);
     botoes->addStretch(1);
     botoes->addWidget(btnEnviar);
     botoes->addWidget(btnCancelar);

@@ -2,7 +2,8 @@
 
 #include "compose/CLNegGrid.h"
 #include "core/Notificador.h"
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Posicionamento.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,7 +40,7 @@ TfrmSpintax::TfrmSpintax(CLNegGrid& grid, const QString& valor, QWidget* parent)
     btnAjuda = new QPushButton(QStringLiteral("Ajuda"), this);
     auto* btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     for (QPushButton* b : {btnTestar, btnCopiar, btnAjuda, btnFechar})
-        EstiloJanela::ajustarBotao(b);
+        Controles::ajustarBotao(b);
     botoes->addWidget(btnTestar);
     botoes->addWidget(btnCopiar);
     botoes->addWidget(btnAjuda);
@@ -54,7 +55,7 @@ TfrmSpintax::TfrmSpintax(CLNegGrid& grid, const QString& valor, QWidget* parent)
     connect(btnAjuda, &QPushButton::clicked, this, [] { msgAjuda(textoAjuda(), 0, 400); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
     resize(560, 420);
-    EstiloJanela::centralizar(this);
+    Posicionamento::aoMostrar(this, Posicionamento::Centrar::SempreQueAbrir);
 }
 
 QString TfrmSpintax::textoAjuda() {
