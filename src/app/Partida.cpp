@@ -2,6 +2,7 @@
 
 #include "app/AbasNovoEmail.h"
 #include "app/LigacaoCaixaSaida.h"
+#include "app/LigacaoEnvio.h"
 #include "app/PassosVexilo.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
@@ -69,6 +70,7 @@ struct Partida::Dados {
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
     AbasNovoEmail* abas = nullptr; // filho da janela principal
+    LigacaoEnvio* envio = nullptr; // filho da janela principal
 };
 
 Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
@@ -125,9 +127,18 @@ Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
     // recusa, limite atingido).
     QObject::connect(frmCaixaSaida->controlador(), &ControladorCaixaSaida::contasMudaram,
                      d->abas->contas()->modelo(), &ModeloContas::setSituacoesCaixaSaida);
+    // "Enviar agora": conferências, diálogo de envio e preparação. A página do editor se
+    // apresenta como a fonte da mensagem (envio->setFonteMensagem) e como o destino do
+    // menu de campos (envio->setDestinoCampos) quando estiver ligada aqui.
+    d->envio = new LigacaoEnvio(frmMain, d->abas, frmCaixaSaida, d->exclusao.get());
+    envio = d->envio;
 }
 
 Partida::~Partida() {
+    // uma preparação em andamento termina antes da caixa de saída e da lista sumirem
+    delete d->envio;
+    d->envio = nullptr;
+    envio = nullptr;
     // primeiro a caixa de saída: as linhas de envio terminam o arquivo em mãos e ainda
     // registram no log, com o banco e as ligações no lugar
     if (d->frmCaixaSaida) {

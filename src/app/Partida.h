@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+class LigacaoEnvio;
 class NotificadorJanelas;
 class PassosJanelaPrincipal;
 class TdtmBanco;
@@ -32,6 +33,7 @@ public:
     TdtmPrincipal* dtmPrincipal = nullptr;
     NotificadorJanelas* notificador = nullptr;
     TfrmCaixaSaida* frmCaixaSaida = nullptr;
+    LigacaoEnvio* envio = nullptr;
 
 private:
     struct Dados;

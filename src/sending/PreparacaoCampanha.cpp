@@ -1,0 +1,415 @@
+#include "sending/PreparacaoCampanha.h"
+
+#include "compose/CLNegGrid.h"
+#include "compose/Personalizacao.h"
+#include "core/Notificador.h"
+#include "exclusion/ConfiguracoesDescadastramento.h"
+#include "lists/ListaTrabalho.h"
+#include "sending/CLNegEmail.h"
+#include "sending/DiarioPreparacao.h"
+#include "tracking/LinksRastreamento.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// De quanto em quanto tempo a linha de preparação manda andamento e status para a
+// interface: o bastante para a barra andar, pouco para não afogar a fila de eventos.
+constexpr qint64 kIntervaloMs = 100;
+constexpr qsizetype kLoteMaximo = 2000;
+
+QString rodape(const QString& bloco) {
+    QString f = bloco;
+    f.remove(QLatin1Char('\r'));
+    f.remove(QLatin1Char('\n'));
+    return QStringLiteral("\r\n<!-- Unsubscribe --><DIV style=\"MAX-WIDTH: 732px; MARGIN: 0px "
+                          "auto\"><TABLE cellSpacing=10 cellPadding=10 width=\"100%\" "
+                          "border=0><TR><TD>") +
+           f + QStringLiteral("</TD></TR></TABLE></DIV>");
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ o trabalho
+
+TrabalhoPreparacao::TrabalhoPreparacao(EntradaPreparacao entrada, CLNegGrid& spintax,
+                                       std::atomic<bool>& cancelar)
+    : gEntrada(std::move(entrada)), gSpintax(spintax), gCancelar(cancelar) {}
+
+void TrabalhoPreparacao::enviarLote(bool forcar) {
+    if (!gRelogioLote.isValid())
+        gRelogioLote.start();
+    if (gLote.isEmpty())
+        return;
+    if (!forcar && gLote.size() < kLoteMaximo &&
+        gRelogioLote.elapsed() - gUltimoLoteMs < kIntervaloMs)
+        return;
+    emit status(gLote);
+    gLote.clear();
+    gUltimoLoteMs = gRelogioLote.elapsed();
+}
+
+void TrabalhoPreparacao::executar() {
+    const EntradaPreparacao& e = gEntrada;
+    const GradeTexto& g = e.grade;
+    const int linhas = g.linhas();
+    const int colunas = g.colunas();
+    const int agrupamento = std::max(1, e.agrupamento);
+    const bool umPorMensagem = agrupamento == 1;
+
+    QStringList cabecalhos;
+    for (int c = 0; c < colunas; ++c)
+        cabecalhos << g.celula(0, c);
+    int colNome = -1;
+    const QString nomeColuna = QLatin1Char('#') + e.rastreamento.campoNome.trimmed();
+    for (int c = 2; c < colunas && colNome < 0; ++c)
+        if (cabecalhos.at(c).trimmed().compare(nomeColuna, Qt::CaseInsensitive) == 0)
+            colNome = c;
+
+    CLNegEmail email;
+    email.newProjectCode();
+    gResumo.codigoProjeto = email.gProjectCode;
+    DiarioPreparacao diario;
+    if (!diario.abrir(email.gProjectCode))
+        gResumo.primeiroErro =
+            QStringLiteral("Não foi possível gravar o diário da preparação (%1).")
+                .arg(DiarioPreparacao::caminho());
+
+    const ConfigRastreamento& cfg = e.rastreamento;
+    const bool rastrear =
+        cfg.ativo && !cfg.user.trimmed().isEmpty() && !e.baseRastreamento.isEmpty();
+    if (cfg.ativo && !rastrear)
+        gResumo.avisoRastreamento =
+            cfg.user.trimmed().isEmpty()
+                ? QStringLiteral("O rastreamento está ligado, mas ainda não há um ID único: as "
+                                 "mensagens saíram sem rastreamento.")
+                : QStringLiteral("O rastreamento está ligado, mas o endereço do serviço de "
+                                 "rastreamento não está configurado: as mensagens saíram sem "
+                                 "rastreamento.");
+    LinksRastreamento::Reescritor reescritor;
+    // Os nomes dos campos são os mesmos em todas as linhas: a busca é montada uma vez.
+    QStringList nomesCampos;
+    for (const Personalizacao::Campo& c : Personalizacao::camposDaLinha(cabecalhos, {}))
+        nomesCampos << c.nome;
+    const Personalizacao::Personalizador personalizador(nomesCampos);
+    QStringList valoresCampos;
+    const QString dataHoje = Personalizacao::textoData(e.hoje);
+    const QString textoBase = e.versaoTexto.trimmed();
+
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimoAndamento = -kIntervaloMs;
+    int fila = 0;
+    bool retomou = false;
+    int r = 1;
+    QStringList grupo;
+    QList<int> linhasGrupo;
+    QStringList valores;
+    while (r < linhas) {
+        if (gCancelar) {
+            gResumo.cancelou = true;
+            break;
+        }
+        grupo.clear();
+        linhasGrupo.clear();
+        // Um grupo é um trecho de `agrupamento` linhas seguidas; as puladas não são
+        // repostas com as seguintes.
+        for (int n = 0; n < agrupamento && r < linhas; ++n) {
+            const QString endereco = g.celula(r, 2).trimmed();
+            bool excluido = false;
+            if (e.usarExclusao && !endereco.isEmpty() && e.exclusao.contem(endereco)) {
+                gLote.append({r, 6});
+                ++gResumo.excluidos;
+                excluido = true;
+            }
+            const QString st = g.celula(r, 1).trimmed();
+            if (!excluido && (st.isEmpty() || st == QLatin1String("1")) && !endereco.isEmpty()) {
+                grupo << endereco;
+                linhasGrupo << r;
+                ++fila;
+                if (fila > kRetomarDepoisDe && !retomou) {
+                    retomou = true;
+                    // Os status do que já foi gravado chegam à lista antes da retomada.
+                    enviarLote(true);
+                    emit retomarCaixa();
+                }
+                if (fila % kAtualizarACada == 0)
+                    emit atualizarCaixa();
+            }
+            if (r % 10 == 0 && relogio.elapsed() - ultimoAndamento >= kIntervaloMs) {
+                ultimoAndamento = relogio.elapsed();
+                emit andamento(r);
+            }
+            ++r;
+        }
+        if (grupo.isEmpty()) {
+            gResumo.pulouLinhas = true;
+            enviarLote(false);
+            continue;
+        }
+
+        // ----- a mensagem do grupo
+        QString html = e.html;
+        QString assunto = e.assunto;
+        QString texto = textoBase;
+        if (umPorMensagem) {
+            valores.clear();
+            for (int c = 0; c < colunas; ++c)
+                valores << g.celula(linhasGrupo.first(), c);
+            valoresCampos.clear();
+            for (const Personalizacao::Campo& c :
+                 Personalizacao::camposDaLinha(cabecalhos, valores))
+                valoresCampos << c.valor;
+            const Personalizacao::Textos t = personalizador.aplicar(
+                html, assunto, texto, valoresCampos, dataHoje, gSpintax.sortear(1, 1000000));
+            html = t.msgAlterada;
+            assunto = t.assuntoAlterado;
+            texto = t.versaoTexto;
+        }
+        if (e.converterAcentos)
+            html = e.converterAcentos(html);
+        html = gSpintax.processSpintax(html);
+        assunto = gSpintax.processSpintax(assunto);
+        texto = gSpintax.processSpintax(texto);
+
+        if (rastrear) {
+            const QString nome = umPorMensagem && colNome >= 0
+                                     ? g.celula(linhasGrupo.first(), colNome).trimmed()
+                                     : QString();
+            const QString params = LinksRastreamento::parametros(
+                cfg, umPorMensagem ? grupo.first() : QString(), nome, !umPorMensagem);
+            html = reescritor.addStatsLinks(
+                html, LinksRastreamento::baseClique(e.baseRastreamento, cfg.user.trimmed(), params),
+                e.segredoRastreamento);
+            html += LinksRastreamento::tagPixel(
+                LinksRastreamento::enderecoPixel(e.baseRastreamento, cfg.user.trimmed(), params));
+        }
+
+        if (e.usarDescadastramento) {
+            const BlocoDescadastramento b = ConfiguracoesDescadastramento::montarBloco(
+                e.textoDescadastramento, true, e.codigoDescadastramento, e.paginaDescadastramento,
+                umPorMensagem ? grupo.first() : QString());
+            if (!b.vazio())
+                html += rodape(b.html);
+            else if (gResumo.avisoRodape.isEmpty())
+                gResumo.avisoRodape = b.explicacao;
+        }
+
+        QStringList arquivos = e.anexos;
+        if (e.formato != 2) {
+            QStringList caminhos =
+                email.getImagePaths(html).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (QString& c : caminhos)
+                c = c.trimmed();
+            caminhos.removeAll(QString());
+            caminhos.sort();
+            caminhos.removeDuplicates();
+            QList<QPair<QString, QString>> trocas;
+            for (int k = 0; k < caminhos.size(); ++k) {
+                const QString cid = QStringLiteral("cid:img") + QString::number(k);
+                arquivos << cid + QLatin1Char('=') + caminhos.at(k);
+                trocas.append({caminhos.at(k), cid});
+            }
+            // O caminho mais comprido primeiro: "a.png" não pode morder "fotos/a.png".
+            std::stable_sort(trocas.begin(), trocas.end(), [](const auto& a, const auto& b) {
+                return a.first.size() > b.first.size();
+            });
+            for (const auto& [caminho, cid] : trocas)
+                html.replace(caminho, cid);
+        }
+
+        QString erro;
+        bool gravou = email.setMessageMultipart(
+            e.formato == 2 ? QString() : html, e.formato == 0 ? QString() : texto, arquivos, &erro);
+        if (gravou) {
+            email.setMessageConfig(e.nomeRemetente, e.semRemetente ? QString() : e.emailResposta,
+                                   assunto, umPorMensagem ? grupo.first() : QString(),
+                                   umPorMensagem ? QString() : grupo.join(QLatin1Char(',')));
+            gravou = email.sendToOutbox();
+            if (!gravou)
+                erro = QStringLiteral("Não foi possível gravar o arquivo da mensagem na caixa de "
+                                      "saída.");
+        }
+        if (gravou) {
+            ++gResumo.mensagens;
+            gResumo.destinatarios += int(grupo.size());
+            diario.registrar(grupo);
+        } else {
+            gResumo.erros += int(grupo.size());
+            if (gResumo.primeiroErro.isEmpty())
+                gResumo.primeiroErro = erro;
+        }
+        for (int l : linhasGrupo)
+            gLote.append({l, gravou ? 3 : 5});
+        enviarLote(false);
+    }
+    diario.fechar();
+    enviarLote(true);
+    emit andamento(r - 1);
+}
+
+// ------------------------------------------------------------------ a interface
+
+PreparacaoCampanha::PreparacaoCampanha(ListaTrabalho& lista, CaixaPreparacao* caixa,
+                                       CLNegGrid& spintax, QObject* parent)
+    : QObject(parent), gLista(lista), gCaixa(caixa), gSpintax(spintax) {
+    qRegisterMetaType<QList<QPair<int, int>>>();
+    qRegisterMetaType<ResumoPreparacao>();
+}
+
+PreparacaoCampanha::~PreparacaoCampanha() {
+    if (gThread) {
+        gCancelar = true;
+        gThread->wait();
+        delete gThread;
+        delete gTrabalho;
+    }
+}
+
+int PreparacaoCampanha::reconciliarDiario() {
+    if (!DiarioPreparacao::existe())
+        return 0;
+    const QSet<QString> ja = DiarioPreparacao::enderecosInterrompidos();
+    int marcados = 0;
+    gLista.iniciarLote();
+    for (int r = 1; r < gLista.RowCount(); ++r) {
+        const QString st = gLista.celula(r, ListaTrabalho::colStatus).trimmed();
+        if (!(st.isEmpty() || st == QLatin1String("1")))
+            continue;
+        if (ja.contains(DiarioPreparacao::chave(gLista.celula(r, ListaTrabalho::colBase)))) {
+            gLista.setCelula(r, ListaTrabalho::colStatus, QStringLiteral("3"));
+            ++marcados;
+        }
+    }
+    gLista.terminarLote();
+    if (marcados > 0)
+        emit processamento(
+            QStringLiteral("%1 destinatário(s) já estavam na caixa de saída desde uma preparação "
+                           "interrompida e não serão enviados de novo")
+                .arg(marcados),
+            QStringLiteral("#b36b00"));
+    return marcados;
+}
+
+bool PreparacaoCampanha::EnviaParaOutbox(EntradaPreparacao entrada, int agrupamento) {
+    if (gThread)
+        return false;
+    gCancelar = false;
+    setProgressCancelou(false);
+    gRecuperados = reconciliarDiario();
+
+    gCaixaRodavaAntes = gCaixa && !gCaixa->pausado();
+    if (gCaixa)
+        gCaixa->pausar(true);
+
+    entrada.agrupamento = std::max(1, agrupamento);
+    entrada.grade = gLista.grade();
+    gTotal = gLista.RowCount() - 1;
+    setProgress(kTitulo, gLista.RowCount() / 10,
+                QStringLiteral("Total de mensagens: ") + QString::number(gTotal));
+
+    gTrabalho = new TrabalhoPreparacao(std::move(entrada), gSpintax, gCancelar);
+    connect(gTrabalho, &TrabalhoPreparacao::status, this, &PreparacaoCampanha::aplicarStatus);
+    connect(gTrabalho, &TrabalhoPreparacao::andamento, this, &PreparacaoCampanha::aoAndamento);
+    connect(gTrabalho, &TrabalhoPreparacao::retomarCaixa, this, [this] {
+        if (gCaixa) {
+            gCaixa->pausar(false);
+            gCaixa->atualizarStatus();
+        }
+    });
+    connect(gTrabalho, &TrabalhoPreparacao::atualizarCaixa, this, [this] {
+        if (gCaixa)
+            gCaixa->atualizarStatus();
+    });
+    TrabalhoPreparacao* t = gTrabalho;
+    gThread = QThread::create([t] { t->executar(); });
+    gThread->setObjectName(QStringLiteral("preparacao"));
+    connect(gThread, &QThread::finished, this, &PreparacaoCampanha::aoTerminar,
+            Qt::QueuedConnection);
+    gThread->start();
+    return true;
+}
+
+void PreparacaoCampanha::aplicarStatus(const QList<QPair<int, int>>& lote) {
+    gLista.iniciarLote();
+    for (const auto& [linha, status] : lote)
+        gLista.setCelula(linha, ListaTrabalho::colStatus, QString::number(status));
+    gLista.terminarLote();
+}
+
+void PreparacaoCampanha::aoAndamento(int linha) {
+    // A barra anda pela posição (os avisos chegam de tanto em tanto, não a cada 10 linhas).
+    if (Notificador* n = notificadorAtual())
+        n->setProgressPosicao(linha / 10, QStringLiteral("Processadas: ") + QString::number(linha));
+    if (progressCancelou())
+        gCancelar = true;
+}
+
+void PreparacaoCampanha::aoTerminar() {
+    if (!gThread)
+        return;
+    gThread->wait();
+    delete gThread;
+    gThread = nullptr;
+    gResumo = gTrabalho->resumo();
+    delete gTrabalho;
+    gTrabalho = nullptr;
+    gResumo.recuperados = gRecuperados;
+
+    if (gCaixa) {
+        if (gCaixaRodavaAntes)
+            gCaixa->pausar(false);
+        gCaixa->atualizarStatus();
+    }
+    fecharProgress();
+    // Os status estão na lista: o diário desta preparação não é mais preciso.
+    DiarioPreparacao::apagar();
+
+    emit processamento(QStringLiteral("%1 mensagem(ns) gravada(s) na caixa de saída para %2 "
+                                      "destinatário(s)")
+                           .arg(gResumo.mensagens)
+                           .arg(gResumo.destinatarios),
+                       QStringLiteral("green"));
+    if (gResumo.excluidos > 0)
+        emit processamento(QStringLiteral("%1 destinatário(s) estavam na lista de exclusão")
+                               .arg(gResumo.excluidos),
+                           QStringLiteral("gray"));
+    if (!gResumo.avisoRastreamento.isEmpty())
+        emit processamento(gResumo.avisoRastreamento, QStringLiteral("#b36b00"));
+    if (!gResumo.avisoRodape.isEmpty())
+        emit processamento(QStringLiteral("Mensagens sem o rodapé de descadastramento: ") +
+                               gResumo.avisoRodape,
+                           QStringLiteral("#b36b00"));
+
+    if (gResumo.cancelou) {
+        msgAviso(kInterrompido);
+    } else if (gResumo.pulouLinhas) {
+        emit mostrarDestinatarios();
+        msgAviso(kEnviados);
+    }
+    if (gResumo.erros > 0) {
+        const QString texto =
+            QStringLiteral("%1 destinatário(s) não entraram na caixa de saída porque a mensagem "
+                           "não pôde ser gravada; eles ficaram com o status \"Erro\". %2")
+                .arg(gResumo.erros)
+                .arg(gResumo.primeiroErro);
+        emit processamento(texto, QStringLiteral("red"));
+        msgErro(texto);
+    }
+    emit terminou(gResumo);
+}
+
+bool PreparacaoCampanha::esperar(int ms) {
+    if (!gThread)
+        return true;
+    QEventLoop laco;
+    connect(this, &PreparacaoCampanha::terminou, &laco, &QEventLoop::quit);
+    if (ms >= 0)
+        QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec();
+    return gThread == nullptr;
+}
