@@ -10,6 +10,7 @@ class TdtmPrincipal;
 class TfrmCaixaSaida;
 class TfrmLista;
 class TfrmMain;
+class TfrmTags;
 
 // A partida do Vexilo: cria os módulos e janelas na ordem em que dependem uns dos
 // outros, liga uns aos outros (é o único lugar que conhece todas as partes) e os destrói
@@ -32,6 +33,7 @@ public:
     TdtmPrincipal* dtmPrincipal = nullptr;
     NotificadorJanelas* notificador = nullptr;
     TfrmCaixaSaida* frmCaixaSaida = nullptr;
+    TfrmTags* frmTags = nullptr;
 
 private:
     struct Dados;

@@ -64,6 +64,8 @@ public:
     bool garantirIndices();
     static const QStringList& indices();
 
+    Sqlite::Conexao& conexao() { return gCon; }
+
     // As colunas de tbTags como estão no banco (relidas a cada chamada).
     QStringList colunas();
 
