@@ -17,6 +17,9 @@ const QStringList kSqlIndices = {
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam ON tbTags "
                    "(idparam, data, oculto, hora, dispositivo, ip)"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_data_hora ON tbTags (data_hora)"),
+    // A grade de uma campanha, na ordem da data e hora, sem ordenar a campanha inteira.
+    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam_data_hora ON tbTags "
+                   "(idparam, data_hora)"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_ip ON tbTags (ip)"),
 };
 
@@ -216,7 +219,8 @@ QStringList BancoTags::campanhas() {
 const QStringList& BancoTags::indices() {
     static const QStringList nomes = {
         QStringLiteral("ix_tbtags_data"), QStringLiteral("ix_tbtags_idparam"),
-        QStringLiteral("ix_tbtags_data_hora"), QStringLiteral("ix_tbtags_ip")};
+        QStringLiteral("ix_tbtags_data_hora"), QStringLiteral("ix_tbtags_idparam_data_hora"),
+        QStringLiteral("ix_tbtags_ip")};
     return nomes;
 }
 

@@ -4,6 +4,11 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace EstatisticasTags {
 
@@ -169,13 +174,92 @@ QList<Rotulada> campanhas(Sqlite::Conexao& con, const Filtro& f, bool* ok) {
 
 Paineis calcular(Sqlite::Conexao& con, const Filtro& f, const QDate& hoje) {
     Paineis p;
-    bool a = true, b = true, c = true, d = true, e = true;
-    p.gerais = totais(con, f, &a);
-    p.horas = porHora(con, hoje, f.campanha, &b);
-    p.dias = porDia(con, f, &c);
-    p.dispositivos = dispositivos(con, f, &d);
-    p.campanhas = campanhas(con, f, &e);
-    p.ok = a && b && c && d && e;
+    bool okHoras = true;
+    p.horas = porHora(con, hoje, f.campanha, &okHoras);
+    p.ok = okHoras;
+
+    // Uma passada só pelas linhas do período (o índice do período cobre as quatro
+    // colunas), com as contas feitas aqui: com um mês de um milhão de eventos, quatro
+    // consultas com count(distinct ip) cada gastam segundos, e esta passada, décimos.
+    struct Grupo {
+        qint64 total = 0;
+        std::unordered_set<int> ips;
+        void somar(int ip) {
+            ++total;
+            ips.insert(ip);
+        }
+        Contagem contagem() const { return {total, qint64(ips.size())}; }
+    };
+    Grupo geral;
+    std::unordered_map<std::string, Grupo> dias;
+    std::map<std::string, Grupo> dispositivos, campanhas;
+    std::unordered_map<std::string, int> ips;
+
+    sqlite3* db = con.handle();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql =
+        (QStringLiteral("select data, dispositivo, idparam, ip from tbTags where ") + condicao(f))
+            .toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        p.ok = false;
+    } else {
+        const QByteArray d1 = f.data1.toString(Qt::ISODate).toUtf8();
+        const QByteArray d2 = f.data2.toString(Qt::ISODate).toUtf8();
+        const QByteArray camp = f.campanha.toUtf8();
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":data1"), d1.constData(),
+                          int(d1.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":data2"), d2.constData(),
+                          int(d2.size()), SQLITE_STATIC);
+        if (!f.campanha.isEmpty())
+            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":campanha"), camp.constData(),
+                              int(camp.size()), SQLITE_STATIC);
+        auto texto = [st](int coluna) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, coluna));
+            return t ? std::string(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string();
+        };
+        // Só espaços também é "sem valor".
+        auto vazioSeBranco = [](std::string v) {
+            return v.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : v;
+        };
+        std::string diaAnterior;
+        Grupo* grupoDia = nullptr;
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            const int ip = ips.try_emplace(texto(3), int(ips.size())).first->second;
+            geral.somar(ip);
+            // As linhas vêm na ordem do índice (por dia): o grupo do dia quase nunca muda.
+            std::string dia = texto(0).substr(0, 10);
+            if (!grupoDia || dia != diaAnterior) {
+                grupoDia = &dias[dia];
+                diaAnterior = std::move(dia);
+            }
+            grupoDia->somar(ip);
+            dispositivos[vazioSeBranco(texto(1))].somar(ip);
+            campanhas[vazioSeBranco(texto(2))].somar(ip);
+        }
+        if (r != SQLITE_DONE)
+            p.ok = false;
+        sqlite3_finalize(st);
+    }
+
+    p.gerais = geral.contagem();
+    if (f.data1.isValid() && f.data2.isValid())
+        for (QDate d = f.data1; d <= f.data2; d = d.addDays(1)) {
+            const auto it = dias.find(d.toString(Qt::ISODate).toStdString());
+            p.dias.append({d, it == dias.end() ? Contagem{} : it->second.contagem()});
+        }
+    auto rotuladas = [](const std::map<std::string, Grupo>& grupos) {
+        QList<Rotulada> l;
+        const auto vazio = grupos.find(std::string());
+        for (const auto& [nome, g] : grupos)
+            if (!nome.empty())
+                l.append({QString::fromStdString(nome), g.contagem()});
+        if (vazio != grupos.end())
+            l.append({rotuloDesconhecido(), vazio->second.contagem()});
+        return l;
+    };
+    p.dispositivos = rotuladas(dispositivos);
+    p.campanhas = rotuladas(campanhas);
     return p;
 }
 

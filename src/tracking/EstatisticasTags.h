@@ -77,6 +77,8 @@ QList<Rotulada> dispositivos(Sqlite::Conexao& con, const Filtro& f, bool* ok = n
 // Uma linha por campanha; os vazios em "Desconhecido". Sem ordem: quem mostra ordena
 // pelo que mostra (total ou únicos), com ordenarPorValor.
 QList<Rotulada> campanhas(Sqlite::Conexao& con, const Filtro& f, bool* ok = nullptr);
+// Todos os painéis: as horas de hoje numa consulta, e o resto numa passada só pelas
+// linhas do período (os mesmos números das funções acima, bem mais depressa).
 Paineis calcular(Sqlite::Conexao& con, const Filtro& f, const QDate& hoje);
 
 // Do maior para o menor pelo valor escolhido; empate pelo rótulo.

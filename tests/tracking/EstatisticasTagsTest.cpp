@@ -11,6 +11,7 @@
 
 #include <QVariant>
 #include <memory>
+#include <random>
 
 namespace E = EstatisticasTags;
 
@@ -186,6 +187,47 @@ TEST_F(EstatisticasTagsTest, campanhasPaginamDeSeisEmSeisComSeteOuMais) {
     // Em "Únicos" o sem campanha (um IP só) cai para depois de c2.
     EXPECT_EQ(rotulos(E::ordenarPorValor(l, true)).mid(4),
               (QStringList{"c2=2", "Desconhecido=3", "c1=1"}));
+}
+
+// A passada única de calcular dá os mesmos números das consultas de cada painel.
+TEST_F(EstatisticasTagsTest, paineisDeUmaVezIguaisAsConsultasDeCadaPainel) {
+    const QStringList disps = {"Android", "Desktop", "", "iPhone"};
+    std::mt19937 r(3);
+    for (int i = 0; i < 1500; ++i) {
+        const QDate d = dia("2026-11-20").addDays(int(r() % 20));
+        const QVariant disp = r() % 9 == 0 ? QVariant() : QVariant(disps.at(int(r() % 4)));
+        const QVariant camp =
+            r() % 7 == 0 ? QVariant(QString()) : QVariant(QStringLiteral("c%1").arg(r() % 5));
+        ev(d.toString(Qt::ISODate), int(r() % 24), QStringLiteral("10.0.0.%1").arg(r() % 90), disp,
+           camp, r() % 10 == 0 ? 1 : 0);
+    }
+    auto texto = [](const QList<E::Rotulada>& l) {
+        QStringList t;
+        for (const auto& x : l)
+            t << QStringLiteral("%1=%2/%3")
+                     .arg(x.rotulo)
+                     .arg(x.contagem.total)
+                     .arg(x.contagem.unicos);
+        return t;
+    };
+    for (const QString& campanha : {QString(), QStringLiteral("c2")}) {
+        SCOPED_TRACE(campanha.toStdString());
+        const E::Filtro f{dia("2026-11-25"), dia("2026-12-05"), campanha};
+        const E::Paineis p = E::calcular(con(), f, dia("2026-12-01"));
+        ASSERT_TRUE(p.ok);
+        const E::Contagem t = E::totais(con(), f);
+        EXPECT_GT(t.total, 0);
+        EXPECT_EQ(p.gerais.total, t.total);
+        EXPECT_EQ(p.gerais.unicos, t.unicos);
+        const QList<E::PorDia> dias = E::porDia(con(), f);
+        ASSERT_EQ(p.dias.size(), dias.size());
+        for (int i = 0; i < dias.size(); ++i) {
+            EXPECT_EQ(p.dias.at(i).contagem.total, dias.at(i).contagem.total);
+            EXPECT_EQ(p.dias.at(i).contagem.unicos, dias.at(i).contagem.unicos);
+        }
+        EXPECT_EQ(texto(p.dispositivos), texto(E::dispositivos(con(), f)));
+        EXPECT_EQ(texto(p.campanhas), texto(E::campanhas(con(), f)));
+    }
 }
 
 TEST_F(EstatisticasTagsTest, periodoVazioDaBarrasZeradas) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
@@ -99,8 +101,14 @@ void desenharBarras(QChartView* v, const QStringList& rotulos, const QList<qint6
     serie->append(vazios);
     serie->setBarWidth(0.8);
     c->addSeries(serie);
-    auto* eixoX = new QBarCategoryAxis;
-    eixoX->append(categoriasUnicas(rotulos));
+    // Eixo de valores com rótulos só onde há texto (as horas 0, 3, 6...; os dias que
+    // cabem): um eixo de categorias mostraria todos, e espremidos viram reticências.
+    auto* eixoX = new QCategoryAxis;
+    eixoX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    eixoX->setRange(-0.5, rotulos.size() - 0.5);
+    for (int i = 0; i < rotulos.size(); ++i)
+        if (!rotulos.at(i).isEmpty())
+            eixoX->append(rotulos.at(i) + QString(i, QChar(0x200B)), i);
     eixoX->setGridLineVisible(false);
     QFont f = eixoX->labelsFont();
     f.setPointSizeF(7.5);
@@ -244,24 +252,24 @@ QWidget* TfrmTags::criarConfig() {
     g->addLayout(linhaAtivo);
 
     pnDetalhes = new QWidget(grpConfig);
-    auto* d = new QHBoxLayout(pnDetalhes);
+    auto* d = new QGridLayout(pnDetalhes);
     d->setContentsMargins(0, 0, 0, 0);
     ckbEmail = new QCheckBox(QStringLiteral("Incluir o email do destinatário"), pnDetalhes);
     ckbNome = new QCheckBox(
         QStringLiteral("Incluir o nome do destinatário. A coluna de nomes se chama:"), pnDetalhes);
     edtNome = new QLineEdit(QStringLiteral("nome"), pnDetalhes);
-    edtNome->setMaximumWidth(100);
+    edtNome->setMinimumWidth(100);
     ckbCampanha =
         new QCheckBox(QStringLiteral("Incluir um identificador de campanha:"), pnDetalhes);
     edtcampanha = new QLineEdit(QStringLiteral("campanha 1"), pnDetalhes);
     edtcampanha->setMaxLength(ConfigRastreamento::kMaxCampanha);
-    edtcampanha->setMaximumWidth(140);
-    d->addWidget(ckbEmail);
-    d->addWidget(ckbNome);
-    d->addWidget(edtNome);
-    d->addWidget(ckbCampanha);
-    d->addWidget(edtcampanha);
-    d->addStretch(1);
+    edtcampanha->setMinimumWidth(160);
+    d->addWidget(ckbEmail, 0, 0);
+    d->addWidget(ckbCampanha, 0, 1);
+    d->addWidget(edtcampanha, 0, 2);
+    d->addWidget(ckbNome, 1, 0, 1, 2);
+    d->addWidget(edtNome, 1, 2);
+    d->setColumnStretch(3, 1);
     g->addWidget(pnDetalhes);
     pnDetalhes->setVisible(false);
 
@@ -850,8 +858,15 @@ void TfrmTags::redesenharCampanhas() {
     serie->setLabelsVisible(true);
     serie->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     c->addSeries(serie);
-    auto* eixoY = new QBarCategoryAxis;
-    eixoY->append(categoriasUnicas(rotulos));
+    // Eixo de valores com os nomes nas posições das barras: o eixo de categorias encolhe
+    // os nomes até virarem reticências.
+    auto* eixoY = new QCategoryAxis;
+    eixoY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    eixoY->setRange(-0.5, rotulos.size() - 0.5);
+    const QStringList nomes = categoriasUnicas(rotulos);
+    for (int i = 0; i < nomes.size(); ++i)
+        eixoY->append(nomes.at(i).left(22), i);
+    eixoY->setGridLineVisible(false);
     c->addAxis(eixoY, Qt::AlignLeft);
     serie->attachAxis(eixoY);
     auto* eixoX = new QValueAxis;
