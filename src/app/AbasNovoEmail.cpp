@@ -31,6 +31,9 @@ AbasNovoEmail::AbasNovoEmail(TfrmMain* frmMain, ControladorExclusao* exclusao,
     gExclusao = new TfrExclusao(exclusao, gMain->tabExclusao);
     gMain->tabExclusao->layout()->addWidget(gExclusao);
     connect(gMain, &TfrmMain::abaExclusaoExibida, gExclusao, &TfrExclusao::prepararExclusao);
+    // O endereço do serviço de descadastramento fica nos "Serviços online".
+    connect(gExclusao, &TfrExclusao::configurarServicosOnline, gMain,
+            [m = gMain](const QString& chave) { m->mostrarServicosOnline(chave); });
 }
 
 void AbasNovoEmail::montarMensagem() {

@@ -10,6 +10,9 @@ LigacaoCaixaSaida::LigacaoCaixaSaida(TfrmMain* frmMain, TfrmCaixaSaida* frmCaixa
     : gMain(frmMain), gCaixa(frmCaixaSaida) {
     ligarCaixaSaidaNaJanelaPrincipal(gMain, gCaixa);
     gMain->cmdCaixaSaida.ligar(gCaixa, &TfrmCaixaSaida::exibir);
+    // "Configurar agora" do tutorial da caixa: a página "Serviços online" da janela principal.
+    QObject::connect(gCaixa, &TfrmCaixaSaida::configurarServicosOnline, gMain,
+                     [m = gMain](const QString& chave) { m->mostrarServicosOnline(chave); });
 
     ControladorCaixaSaida* c = gCaixa->controlador();
     c->setLimpadorMemoria(gMain->limpador);

@@ -11,8 +11,8 @@ const QList<Grupo>& grupos() {
           QStringLiteral("Listas de exclusão"), QStringLiteral("Caixa de saída"),
           QStringLiteral("Log de envio")}},
         {QStringLiteral("Extras"),
-         {QStringLiteral("Pasta de dados"), QStringLiteral("Suporte"),
-          QStringLiteral("Tutorial em vídeo")}},
+         {QStringLiteral("Pasta de dados"), QStringLiteral("Serviços online"),
+          QStringLiteral("Suporte"), QStringLiteral("Tutorial em vídeo")}},
     };
     return g;
 }
@@ -31,6 +31,7 @@ Rota rotaDoItem(const QString& t) {
         {"exclusão", Rota::ListasExclusao},         {"Log de envio", Rota::LogEnvio},
         {"Pasta de dados", Rota::PastaDados},       {"Suporte", Rota::Suporte},
         {"Tutorial em vídeo", Rota::TutorialVideo}, {"Nova mensagem", Rota::NovaMensagem},
+        {"Serviços online", Rota::ServicosOnline},
     };
     for (const auto& [palavra, rota] : contem)
         if (t.contains(QString::fromUtf8(palavra)))

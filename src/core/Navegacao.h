@@ -20,6 +20,7 @@ enum class Rota {
     Suporte,
     TutorialVideo,
     NovaMensagem,
+    ServicosOnline,
 };
 
 struct Grupo {

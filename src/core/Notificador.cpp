@@ -98,6 +98,9 @@ void msgAviso(const QString& texto, int tempoSeg) {
 int msgPergunta(const QString& texto, int tempoSeg) {
     return mensagem(texto, msgTipoPergunta, tempoSeg, 0);
 }
+int msgPergunta(const QString& texto, const QString& botaoSim, const QString& botaoNao) {
+    return naInterface([&] { return atual()->exibirPergunta(texto, botaoSim, botaoNao); });
+}
 void msgAjuda(const QString& texto, int tempoSeg, int altura) {
     mensagem(texto, msgTipoAjuda, tempoSeg, altura);
 }

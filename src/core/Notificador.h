@@ -33,6 +33,14 @@ public:
     // "Não exibir mais essa mensagem" ligada àquela dica.
     virtual int exibirMensagem(const QString& texto, int tipoMSG, int tempoSeg, int altura,
                                const QString& idDica) = 0;
+    // Pergunta com legendas próprias nos botões ("Configurar agora" / "Agora não"). Quem
+    // não tem botões para mudar mostra uma pergunta comum: a resposta é a mesma (6 ou 7).
+    virtual int exibirPergunta(const QString& texto, const QString& botaoSim,
+                               const QString& botaoNao) {
+        Q_UNUSED(botaoSim);
+        Q_UNUSED(botaoNao);
+        return exibirMensagem(texto, msgTipoPergunta, 0, 0, {});
+    }
 
     virtual void showFade(const QString& mensagem, int tempo) = 0;
     virtual void showTarja(const QString& mensagem, int altura, int tempo) = 0;
@@ -74,6 +82,7 @@ void msgInformacao(const QString& texto, int tempoSeg = 0);
 void msgErro(const QString& texto, int tempoSeg = 0);
 void msgAviso(const QString& texto, int tempoSeg = 0);
 int msgPergunta(const QString& texto, int tempoSeg = 0);
+int msgPergunta(const QString& texto, const QString& botaoSim, const QString& botaoNao);
 void msgAjuda(const QString& texto, int tempoSeg = 0, int altura = 0);
 void msgDica(const QString& id, const QString& texto, int altura = 0);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CorWindows.h"
+
 #include <QList>
 #include <QString>
 
@@ -53,11 +55,6 @@ const char* nomeAscii(int codigo);
 
 // Cor da linha em 0xRRGGBB; -1 quando o código não tem cor (desconhecido).
 qint64 corRgb(int codigo);
-
-// $BBGGRR -> 0xRRGGBB.
-constexpr quint32 rgbDeWindows(quint32 valor) {
-    return ((valor & 0xFF) << 16) | (valor & 0xFF00) | ((valor >> 16) & 0xFF);
-}
 
 // A linha escolhida na grade é pintada na cor do código 1.
 constexpr quint32 kRgbSelecionado = rgbDeWindows(3459922);

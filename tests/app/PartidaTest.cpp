@@ -149,7 +149,7 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
     EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("E-mail"));
     EXPECT_EQ(t->topLevelItem(0)->childCount(), 9);
     EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Extras"));
-    EXPECT_EQ(t->topLevelItem(1)->childCount(), 3);
+    EXPECT_EQ(t->topLevelItem(1)->childCount(), 4); // com "Serviços online"
     EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
     // Os nós ganham as contagens na primeira atualização da caixa de saída (meio segundo
     // depois de criada), não importa quanto a partida demorou.
@@ -161,11 +161,15 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
     EXPECT_EQ(p.frmMain->pgControlEmail->count(), 4);
     EXPECT_EQ(p.frmMain->pgControlEmail->tabText(1), QStringLiteral("Destinatários (e-mails)"));
 
-    // mostrar de novo não inicia outro verificador
+    // Mostrar de novo não inicia outro verificador. A partida apaga o batimento logo antes
+    // de iniciá-lo, dentro do próprio show(): o batimento que sobrevive ao show() mostra que
+    // o verificador não foi chamado, sem esperar um processo que não deve aparecer.
     QFile::remove(caminho("verificador-rodou.txt"));
+    Batimento::escrever(QDateTime::currentDateTime());
+    ASSERT_TRUE(QFile::exists(Batimento::caminho()));
     p.frmMain->hide();
     p.frmMain->show();
-    QTest::qWait(300);
+    EXPECT_TRUE(QFile::exists(Batimento::caminho()));
     EXPECT_FALSE(QFile::exists(caminho("verificador-rodou.txt")));
 }
 

@@ -153,6 +153,7 @@ TEST(Navegacao, rotasDosItens) {
         {"Suporte", Rota::Suporte},
         {"Tutorial em vídeo", Rota::TutorialVideo},
         {"Nova mensagem", Rota::NovaMensagem},
+        {"Serviços online", Rota::ServicosOnline},
         {"E-mail", Rota::Nenhuma},
         {"Extras", Rota::Nenhuma},
         {"Editor de mensagem (2)", Rota::Nenhuma}, // os quatro primeiros comparam o texto todo
@@ -161,7 +162,7 @@ TEST(Navegacao, rotasDosItens) {
         EXPECT_EQ(Navegacao::rotaDoItem(QString::fromUtf8(c.texto)), c.rota) << c.texto;
     ASSERT_EQ(Navegacao::grupos().size(), 2);
     EXPECT_EQ(Navegacao::grupos()[0].itens.size(), 9);
-    EXPECT_EQ(Navegacao::grupos()[1].itens.size(), 3);
+    EXPECT_EQ(Navegacao::grupos()[1].itens.size(), 4);
 }
 
 // Pasta do programa, pastas de dados e transferências ----------------------------------

@@ -1,5 +1,7 @@
 #include "Aparencia.h"
 
+#include "Tema.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -20,11 +22,11 @@ void aplicarAparencia(QApplication& app) {
         }
     }
     QPalette p = app.palette();
-    p.setColor(QPalette::Window, QColor(0xf7, 0xf9, 0xfb));
+    p.setColor(QPalette::Window, Tema::cor(Tema::corFundoPainel));
     p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xf1, 0xf5, 0xf9));
-    p.setColor(QPalette::Highlight, QColor(0x1a, 0x6f, 0xb5));
+    p.setColor(QPalette::AlternateBase, Tema::cor(Tema::corFundoArvore));
+    p.setColor(QPalette::Highlight, Tema::cor(Tema::corSelecaoForte));
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Button, QColor(0xee, 0xf2, 0xf6));
+    p.setColor(QPalette::Button, Tema::cor(Tema::corFundoBarra));
     app.setPalette(p);
 }

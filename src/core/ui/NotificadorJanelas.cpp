@@ -85,6 +85,14 @@ int NotificadorJanelas::exibirMensagem(const QString& texto, int tipoMSG, int te
     return janela.exec();
 }
 
+int NotificadorJanelas::exibirPergunta(const QString& texto, const QString& botaoSim,
+                                       const QString& botaoNao) {
+    TfrmMsg janela;
+    janela.exibirMensagem(texto, msgTipoPergunta, 0);
+    janela.definirBotoes(botaoSim, botaoNao);
+    return janela.exec();
+}
+
 void NotificadorJanelas::showFade(const QString& mensagem, int tempo) {
     fade()->showFade(mensagem, tempo);
 }

@@ -41,6 +41,8 @@ public:
 
     int exibirMensagem(const QString& texto, int tipoMSG, int tempoSeg, int altura,
                        const QString& idDica) override;
+    int exibirPergunta(const QString& texto, const QString& botaoSim,
+                       const QString& botaoNao) override;
     void showFade(const QString& mensagem, int tempo) override;
     void showTarja(const QString& mensagem, int altura, int tempo) override;
 

@@ -1,8 +1,5 @@
 #include "TfrmError.h"
 
-#include "EstiloJanela.h"
-
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -11,34 +8,26 @@
 const QString TfrmError::separador = QStringLiteral("-----------------------------------------");
 
 TfrmError::TfrmError(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : MolduraDialogo(parent, Rolagem::Nao, kFlags | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmError"));
     setWindowTitle(QStringLiteral("Aviso"));
     setModal(false);
 
-    mmErros = new QPlainTextEdit(this);
+    mmErros = new QPlainTextEdit(corpo());
     mmErros->setObjectName(QStringLiteral("mmErros"));
     mmErros->setReadOnly(true);
 
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk =
+        adicionarBotao(QStringLiteral("btOk"), QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btOk->setAutoDefault(true);
     btOk->setDefault(true);
-    EstiloJanela::ajustarBotao(btOk);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* barra = new QHBoxLayout;
-    barra->addStretch(1);
-    barra->addWidget(btOk);
-
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(16, 16, 16, 14);
-    l->setSpacing(10);
+    auto* l = new QVBoxLayout(corpo());
+    l->setContentsMargins(16, 16, 16, 4);
     l->addWidget(mmErros, 1);
-    l->addLayout(barra);
 
     resize(560, 360);
-    EstiloJanela::centralizar(this);
 }
 
 void TfrmError::appError(bool novo, const QString& mensagem) {
@@ -51,8 +40,6 @@ void TfrmError::appError(bool novo, const QString& mensagem) {
                               mensagem);
     // O erro mais recente é o que interessa: fica à vista.
     mmErros->verticalScrollBar()->setValue(mmErros->verticalScrollBar()->maximum());
-    if (!isVisible())
-        EstiloJanela::centralizar(this);
     show();
     raise();
     activateWindow();
@@ -61,5 +48,5 @@ void TfrmError::appError(bool novo, const QString& mensagem) {
 void TfrmError::done(int r) {
     // OK, Esc e o X da janela passam todos por aqui.
     mmErros->clear();
-    QDialog::done(r);
+    MolduraDialogo::done(r);
 }

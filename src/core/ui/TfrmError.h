@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QString>
 
 class QPlainTextEdit;
@@ -8,7 +9,7 @@ class QPushButton;
 
 // Coletor de erros ("Aviso"): junta numa janela só os erros que chegam em sequência,
 // em vez de empilhar uma mensagem por erro. Instância única; fechar esvazia e esconde.
-class TfrmError : public QDialog {
+class TfrmError : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmError(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "TfrmFade.h"
 
-#include "EstiloJanela.h"
+#include "Posicionamento.h"
+#include "Tema.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -51,8 +52,8 @@ void TfrmFade::showFade(const QString& mensagem, int tempo) {
     aplicarOpacidade();
 
     // Acima do meio da tela, onde o olho está, mas nunca fora dela em telas baixas.
-    const QRect tela = EstiloJanela::geometriaTela();
-    const QRect area = EstiloJanela::areaTela();
+    const QRect tela = Posicionamento::telaInteira(this);
+    const QRect area = Posicionamento::areaUtil(this);
     const int topo = qMax(area.top(), tela.top() + tela.height() / 2 - 350);
     const int esquerda = tela.left() + (tela.width() - width()) / 2;
     move(esquerda, topo);
@@ -81,7 +82,7 @@ void TfrmFade::aplicarOpacidade() {
 
 void TfrmFade::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor fundo = EstiloJanela::corWindows(corFundo);
+    const QColor fundo = Tema::corWindows(corFundo);
     p.fillRect(rect(), fundo);
     p.setPen(fundo.darker(130));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QString>
 
 class QLabel;
@@ -8,7 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // "Entrada de valor": pede um texto de várias linhas. Uma instância por pergunta, modal.
-class TfrmGetValue : public QDialog {
+class TfrmGetValue : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmGetValue(QWidget* parent = nullptr);

@@ -1,9 +1,8 @@
 #include "TfrmHelp.h"
 
-#include "EstiloJanela.h"
+#include "Tema.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -12,13 +11,12 @@
 #include <QVBoxLayout>
 
 TfrmHelp::TfrmHelp(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : MolduraDialogo(parent, Rolagem::Nao, kFlags | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Ajuda"));
     setModal(false);
 
-    lbTitulo = new QLabel(this);
+    lbTitulo = new QLabel(corpo());
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     lbTitulo->setWordWrap(true);
     lbTitulo->setTextFormat(Qt::PlainText);
@@ -27,7 +25,7 @@ TfrmHelp::TfrmHelp(QWidget* parent)
     ft.setPointSizeF(ft.pointSizeF() > 0 ? ft.pointSizeF() * 1.3 : 13);
     lbTitulo->setFont(ft);
 
-    mmTexto = new QPlainTextEdit(this);
+    mmTexto = new QPlainTextEdit(corpo());
     mmTexto->setObjectName(QStringLiteral("mmTexto"));
     mmTexto->setReadOnly(true);
 
@@ -39,31 +37,25 @@ TfrmHelp::TfrmHelp(QWidget* parent)
     fl.setUnderline(true);
     lbLink->setFont(fl);
     QPalette pl = lbLink->palette();
-    pl.setColor(QPalette::WindowText, QColor(0x1A, 0x5F, 0xB4));
+    pl.setColor(QPalette::WindowText, Tema::cor(Tema::corLink));
     lbLink->setPalette(pl);
     lbLink->installEventFilter(this);
     lbLink->setVisible(false);
 
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk =
+        adicionarBotao(QStringLiteral("btOk"), QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btOk->setDefault(true);
-    EstiloJanela::ajustarBotao(btOk);
+    btOk->setAutoDefault(true);
     connect(btOk, &QPushButton::clicked, this, &QWidget::hide);
+    extras()->addWidget(lbLink);
 
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(lbLink);
-    barra->addStretch(1);
-    barra->addWidget(btOk);
-
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(18, 16, 18, 14);
+    auto* l = new QVBoxLayout(corpo());
+    l->setContentsMargins(18, 16, 18, 4);
     l->setSpacing(10);
     l->addWidget(lbTitulo);
     l->addWidget(mmTexto, 1);
-    l->addLayout(barra);
 
     resize(599, 536);
-    EstiloJanela::centralizar(this);
 }
 
 void TfrmHelp::exibirAjuda(const QString& titulo, const QString& texto, const QString& nomelink,
@@ -78,8 +70,6 @@ void TfrmHelp::exibirAjuda(const QString& titulo, const QString& texto, const QS
     }
     lbTitulo->setText(titulo);
     mmTexto->setPlainText(texto);
-    if (!isVisible())
-        EstiloJanela::centralizar(this);
     show();
     raise();
     activateWindow();
@@ -98,5 +88,5 @@ bool TfrmHelp::eventFilter(QObject* obj, QEvent* e) {
         abrirLink();
         return true;
     }
-    return QDialog::eventFilter(obj, e);
+    return MolduraDialogo::eventFilter(obj, e);
 }

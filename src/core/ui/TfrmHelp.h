@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QString>
 
 class QLabel;
@@ -9,7 +10,7 @@ class QPushButton;
 
 // Janela de ajuda "Ajuda": título, texto e, quando há, um link para a página de ajuda
 // completa. Instância única, não modal; "OK" e Esc só escondem.
-class TfrmHelp : public QDialog {
+class TfrmHelp : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmHelp(QWidget* parent = nullptr);

@@ -1,8 +1,7 @@
 #include "TfrmInput.h"
 
-#include "EstiloJanela.h"
+#include "Tema.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,12 +9,11 @@
 #include <QVBoxLayout>
 
 TfrmInput::TfrmInput(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : MolduraDialogo(parent, Rolagem::Nao, kFlags | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Vexilo"));
 
-    lbTitulo = new QLabel(this);
+    lbTitulo = new QLabel(corpo());
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     lbTitulo->setWordWrap(true);
     lbTitulo->setTextFormat(Qt::PlainText);
@@ -24,42 +22,34 @@ TfrmInput::TfrmInput(QWidget* parent)
     f.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() * 1.2 : 12);
     lbTitulo->setFont(f);
 
-    lbDescricao = new QLabel(this);
+    lbDescricao = new QLabel(corpo());
     lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
     lbDescricao->setWordWrap(true);
     lbDescricao->setTextFormat(Qt::PlainText);
 
-    mmTexto = new QPlainTextEdit(this);
+    mmTexto = new QPlainTextEdit(corpo());
     mmTexto->setObjectName(QStringLiteral("mmTexto"));
     mmTexto->installEventFilter(this);
 
-    btOk = new QPushButton(QStringLiteral("Ok"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setAutoDefault(false);
-    EstiloJanela::ajustarBotao(btOk);
+    btOk =
+        adicionarBotao(QStringLiteral("btOk"), QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
     lbDica = new QLabel(QStringLiteral("Pressione ESC para fechar"), this);
     lbDica->setObjectName(QStringLiteral("lbDica"));
     QPalette pd = lbDica->palette();
-    pd.setColor(QPalette::WindowText, QColor(0x6B, 0x72, 0x80));
+    pd.setColor(QPalette::WindowText, Tema::cor(Tema::corTextoSuave));
     lbDica->setPalette(pd);
+    extras()->addWidget(lbDica);
 
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(lbDica);
-    barra->addStretch(1);
-    barra->addWidget(btOk);
-
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(18, 16, 18, 14);
+    auto* l = new QVBoxLayout(corpo());
+    l->setContentsMargins(18, 16, 18, 4);
     l->setSpacing(8);
     l->addWidget(lbTitulo);
     l->addWidget(lbDescricao);
     l->addWidget(mmTexto, 1);
-    l->addLayout(barra);
 
     resize(582, 576);
-    EstiloJanela::centralizar(this);
 }
 
 void TfrmInput::preparar(const QString& titulo, const QString& descricao, const QString& texto,
@@ -83,5 +73,5 @@ bool TfrmInput::eventFilter(QObject* obj, QEvent* e) {
         // porque o clique que deu o foco ainda vai posicionar o cursor.
         QTimer::singleShot(0, mmTexto, &QPlainTextEdit::selectAll);
     }
-    return QDialog::eventFilter(obj, e);
+    return MolduraDialogo::eventFilter(obj, e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QString>
 
 class QLabel;
@@ -10,7 +11,7 @@ class QPushButton;
 // Janela de texto grande: modal, colhe um texto (devolvido quando fechada pelo botão);
 // não modal, apresenta um relatório. Existe uma instância de partida para os relatórios,
 // e quem precisa de uma cópia modal cria a sua.
-class TfrmInput : public QDialog {
+class TfrmInput : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmInput(QWidget* parent = nullptr);

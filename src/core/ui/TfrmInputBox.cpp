@@ -1,50 +1,37 @@
 #include "TfrmInputBox.h"
 
-#include "EstiloJanela.h"
-
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmInputBox::TfrmInputBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : MolduraDialogo(parent, Rolagem::Nao, kFlags | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmInputBox"));
     setWindowTitle(QStringLiteral("Entrada de dados"));
 
-    lbTexto = new QLabel(this);
+    lbTexto = new QLabel(corpo());
     lbTexto->setObjectName(QStringLiteral("lbTexto"));
     lbTexto->setWordWrap(true);
     lbTexto->setTextFormat(Qt::PlainText);
 
-    edValor = new QLineEdit(this);
+    edValor = new QLineEdit(corpo());
     edValor->setObjectName(QStringLiteral("edValor"));
 
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk =
+        adicionarBotao(QStringLiteral("btOk"), QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btOk->setAutoDefault(true);
     btOk->setDefault(true);
-    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    btCancelar->setAutoDefault(false);
-    EstiloJanela::ajustarBotao(btOk);
-    EstiloJanela::ajustarBotao(btCancelar);
+    btCancelar = adicionarBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"),
+                                QDialogButtonBox::RejectRole);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* barra = new QHBoxLayout;
-    barra->addStretch(1);
-    barra->addWidget(btOk);
-    barra->addWidget(btCancelar);
-
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(18, 16, 18, 14);
+    auto* l = new QVBoxLayout(corpo());
+    l->setContentsMargins(18, 16, 18, 8);
     l->setSpacing(10);
     l->addWidget(lbTexto);
     l->addWidget(edValor);
-    l->addSpacing(4);
-    l->addLayout(barra);
 
     setMinimumWidth(440);
 }
@@ -58,7 +45,6 @@ void TfrmInputBox::preparar(const QString& titulo, const QString& texto,
     edValor->selectAll();
     edValor->setFocus();
     adjustSize();
-    EstiloJanela::centralizar(this);
 }
 
 QString TfrmInputBox::valor() const {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QString>
 
 class QLabel;
@@ -8,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // "Entrada de dados": pede um valor de uma linha. Uma instância por pergunta, modal.
-class TfrmInputBox : public QDialog {
+class TfrmInputBox : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmInputBox(QWidget* parent = nullptr);

@@ -1,6 +1,11 @@
 #include "TfrmMain.h"
 
 #include "AbridorSistema.h"
+#include "Controles.h"
+#include "FaixaTitulo.h"
+#include "Posicionamento.h"
+#include "Tema.h"
+#include "TfrServicosOnline.h"
 #include "TfrmMenuPrincipal.h"
 #include "TfrmSplash.h"
 #include "core/Batimento.h"
@@ -9,6 +14,7 @@
 #include "core/Notificador.h"
 #include "core/PassosJanelaPrincipal.h"
 #include "core/Pasta.h"
+#include "core/ServicosOnline.h"
 #include "core/TdtmPrincipal.h"
 #include "core/Util.h"
 #include "core/plataforma.h"
@@ -39,16 +45,6 @@ template <typename F> void passo(F&& f) {
     } catch (...) {
     }
 }
-
-QLabel* titulo(const QString& texto, QWidget* pai, int px = 22) {
-    auto* l = new QLabel(texto, pai);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:#123b63;"));
-    return l;
-}
 } // namespace
 
 TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWidget* parent)
@@ -57,8 +53,11 @@ TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWi
     gInstancia = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vexilo 2023 - Ferramenta profissional de e-mail marketing"));
+    // O tamanho que ela quer; numa tela baixa (1366 × 768) o encaixe a deixa do tamanho da
+    // área útil, com a barra de status à vista.
     resize(1200, 760);
     setMinimumSize(960, 600);
+    Posicionamento::aoMostrar(this);
 
     auto* central = new QWidget(this);
     auto* raiz = new QVBoxLayout(central);
@@ -78,12 +77,12 @@ TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWi
     treeMain->setIndentation(14);
     treeMain->setRootIsDecorated(true);
     treeMain->setFocusPolicy(Qt::NoFocus);
-    treeMain->setStyleSheet(
-        QStringLiteral("QTreeWidget{background:#f3f6fa;border:none;border-right:1px solid #d5dde6;"
-                       "font-size:10pt;padding-top:8px;}"
-                       "QTreeWidget::item{height:28px;color:#1f2d3d;}"
-                       "QTreeWidget::item:hover{background:#e3edf7;}"
-                       "QTreeWidget::item:selected{background:#cfe2f5;color:#0b4f8a;}"));
+    treeMain->setStyleSheet(Tema::folha(
+        QStringLiteral("QTreeWidget{background:@fundoArvore;border:none;border-right:1px solid "
+                       "@borda;font-size:10pt;padding-top:8px;}"
+                       "QTreeWidget::item{height:28px;color:@texto;}"
+                       "QTreeWidget::item:hover{background:@realce;}"
+                       "QTreeWidget::item:selected{background:@selecao;color:@marca;}")));
     const QStyle* st = style();
     for (const Navegacao::Grupo& g : Navegacao::grupos()) {
         auto* grupo = new QTreeWidgetItem(treeMain, QStringList{g.titulo});
@@ -109,13 +108,16 @@ TfrmMain::TfrmMain(PassosJanelaPrincipal* passos, AbridorEnderecos* abridor, QWi
     for (int i = 2; i < pgAjuda; ++i) // páginas reservadas às ferramentas que chegam depois
         PageControl->addWidget(new QWidget(PageControl));
     PageControl->addWidget(criarPaginaAjuda());
+    frServicosOnline = new TfrServicosOnline(PageControl);
+    PageControl->addWidget(frServicosOnline);
     connect(PageControl, &QStackedWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
     connect(pgControlEmail, &QTabWidget::currentChanged, this, &TfrmMain::sincronizarArvore);
     hl->addWidget(PageControl, 1);
     raiz->addWidget(corpo, 1);
     setCentralWidget(central);
 
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar{background:#eef2f6;color:#4a5a6a;}"));
+    statusBar()->setStyleSheet(
+        Tema::folha(QStringLiteral("QStatusBar{background:@fundoBarra;color:@textoCorpo;}")));
     statusBar()->showMessage(QStringLiteral("Pasta do programa: ") +
                              QDir::toNativeSeparators(Pasta::programa()));
 
@@ -159,46 +161,23 @@ TfrmMain* TfrmMain::instancia() {
 }
 
 QWidget* TfrmMain::criarTopo() {
-    auto* topo = new QFrame(this);
-    topo->setObjectName(QStringLiteral("pnTopo"));
+    auto* topo = new FaixaTitulo(QStringLiteral("Vexilo"), QStringLiteral("E-mail marketing"), this,
+                                 FaixaTitulo::Disposicao::NaMesmaLinha, 24);
     topo->setFixedHeight(56);
-    topo->setStyleSheet(QStringLiteral(
-        "QFrame#pnTopo{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #0b4f8a,"
-        "stop:1 #14869e);}"
-        "QPushButton{color:white;background:rgba(255,255,255,0.12);border:1px solid "
-        "rgba(255,255,255,0.35);border-radius:4px;padding:6px 14px;font-size:10pt;}"
-        "QPushButton:hover{background:rgba(255,255,255,0.25);}"
-        "QLabel{color:white;}"));
-    auto* hl = new QHBoxLayout(topo);
-    hl->setContentsMargins(16, 8, 16, 8);
-    hl->setSpacing(10);
-    auto* marca = new QLabel(QStringLiteral("Vexilo"), topo);
-    QFont f = marca->font();
-    f.setPixelSize(24);
-    f.setBold(true);
-    marca->setFont(f);
-    auto* sub = new QLabel(QStringLiteral("E-mail marketing"), topo);
-    sub->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.8);font-size:9pt;"));
-    btnMenu = new QPushButton(QStringLiteral("Menu"), topo);
-    btnMenu->setObjectName(QStringLiteral("btnMenu"));
-    btnMenu->setCursor(Qt::PointingHandCursor);
-    btnCaixaSaida = new QPushButton(QStringLiteral("Caixa de saída"), topo);
-    btnCaixaSaida->setObjectName(QStringLiteral("btnCaixaSaida"));
-    btnCaixaSaida->setCursor(Qt::PointingHandCursor);
+    btnMenu = Controles::botao(QStringLiteral("btnMenu"), QStringLiteral("Menu"), topo);
+    btnCaixaSaida =
+        Controles::botao(QStringLiteral("btnCaixaSaida"), QStringLiteral("Caixa de saída"), topo);
     btnCaixaSaida->setMinimumWidth(170);
-    btnPastaDados = new QPushButton(QStringLiteral("Pasta de dados"), topo);
-    btnPastaDados->setObjectName(QStringLiteral("btnPastaDados"));
-    btnPastaDados->setCursor(Qt::PointingHandCursor);
+    btnPastaDados =
+        Controles::botao(QStringLiteral("btnPastaDados"), QStringLiteral("Pasta de dados"), topo);
+    for (QPushButton* b : {btnMenu, btnCaixaSaida, btnPastaDados})
+        b->setCursor(Qt::PointingHandCursor);
     connect(btnCaixaSaida, &QPushButton::clicked, this,
             [this] { executarRota(Navegacao::Rota::CaixaSaida); });
     connect(btnPastaDados, &QPushButton::clicked, this, &TfrmMain::showPastaDados);
-    hl->addWidget(marca);
-    hl->addWidget(sub, 0, Qt::AlignBottom);
-    hl->addSpacing(18);
-    hl->addWidget(btnMenu);
-    hl->addStretch(1);
-    hl->addWidget(btnCaixaSaida);
-    hl->addWidget(btnPastaDados);
+    topo->adicionarAEsquerda(btnMenu);
+    topo->adicionar(btnCaixaSaida);
+    topo->adicionar(btnPastaDados);
     return topo;
 }
 
@@ -208,14 +187,14 @@ QWidget* TfrmMain::criarPaginaInicio() {
     auto* lay = new QVBoxLayout(p);
     lay->setContentsMargins(40, 36, 40, 36);
     lay->setSpacing(14);
-    lay->addWidget(titulo(QStringLiteral("Bem-vindo ao Vexilo"), p, 26));
+    lay->addWidget(Controles::titulo(QStringLiteral("Bem-vindo ao Vexilo"), p, 26));
     auto* texto = new QLabel(
         QStringLiteral("Escreva sua mensagem, carregue e limpe sua lista de destinatários e envie "
                        "pelas suas próprias contas de e-mail. Use a árvore à esquerda para "
                        "navegar ou comece por um dos atalhos abaixo."),
         p);
     texto->setWordWrap(true);
-    texto->setStyleSheet(QStringLiteral("color:#3d4b5a;font-size:10.5pt;"));
+    texto->setStyleSheet(Tema::folha(QStringLiteral("color:@textoCorpo;font-size:10.5pt;")));
     lay->addWidget(texto);
 
     auto* atalhos = new QHBoxLayout;
@@ -230,10 +209,10 @@ QWidget* TfrmMain::criarPaginaInicio() {
         auto* b = new QPushButton(QString::fromUtf8(nome), p);
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumSize(170, 64);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:white;border:1px solid #cfd9e3;border-radius:6px;"
-            "font-size:10.5pt;color:#0b4f8a;font-weight:bold;}"
-            "QPushButton:hover{background:#eaf3fb;border-color:#0b4f8a;}"));
+        b->setStyleSheet(Tema::folha(
+            QStringLiteral("QPushButton{background:white;border:1px solid @borda;border-radius:6px;"
+                           "font-size:10.5pt;color:@marca;font-weight:bold;}"
+                           "QPushButton:hover{background:@realce;border-color:@marca;}")));
         const Navegacao::Rota r = rota;
         connect(b, &QPushButton::clicked, this, [this, r] { executarRota(r); });
         atalhos->addWidget(b);
@@ -281,7 +260,7 @@ QWidget* TfrmMain::criarPaginaAjuda() {
     auto* lay = new QVBoxLayout(p);
     lay->setContentsMargins(40, 36, 40, 36);
     lay->setSpacing(12);
-    lay->addWidget(titulo(QStringLiteral("Ajuda"), p));
+    lay->addWidget(Controles::titulo(QStringLiteral("Ajuda"), p));
     auto* t = new QLabel(
         QStringLiteral("Cada janela do Vexilo tem botões de ajuda ao lado das opções que "
                        "precisam de explicação. Os arquivos do programa (mensagem, listas, "
@@ -289,9 +268,10 @@ QWidget* TfrmMain::criarPaginaAjuda() {
                        "botão \"Pasta de dados\"."),
         p);
     t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("color:#3d4b5a;font-size:10.5pt;"));
+    t->setStyleSheet(Tema::folha(QStringLiteral("color:@textoCorpo;font-size:10.5pt;")));
     lay->addWidget(t);
-    auto* tutorial = new QPushButton(QStringLiteral("Tutorial em vídeo"), p);
+    auto* tutorial =
+        Controles::botao(QStringLiteral("btnTutorial"), QStringLiteral("Tutorial em vídeo"), p);
     tutorial->setFixedWidth(180);
     connect(tutorial, &QPushButton::clicked, this, &TfrmMain::abrirTutorial);
     lay->addWidget(tutorial);
@@ -416,6 +396,9 @@ void TfrmMain::executarRota(Navegacao::Rota rota) {
     case Rota::NovaMensagem:
         cmdNovoProjeto.acionar();
         break;
+    case Rota::ServicosOnline:
+        mostrarServicosOnline();
+        break;
     case Rota::Nenhuma:
         break;
     }
@@ -484,12 +467,22 @@ void TfrmMain::showPastaDados() {
 void TfrmMain::abrirTutorial() {
     const QString url = Links::tutorialVideo();
     if (url.isEmpty()) {
-        msgInformacao(QStringLiteral("O endereço do tutorial em vídeo não está configurado. "
-                                     "Informe-o na linha tutorial_video= do arquivo "
-                                     "config_links.txt, na pasta do programa."));
+        if (msgPergunta(ServicosOnline::textoNaoConfigurado(ServicosOnline::kTutorialVideo),
+                        QStringLiteral("Configurar agora"), QStringLiteral("Agora não")) == mrSim)
+            mostrarServicosOnline(ServicosOnline::kTutorialVideo);
         return;
     }
     gAbridor->abrir(QUrl(url));
+}
+
+void TfrmMain::mostrarServicosOnline(const QString& chave) {
+    if (isMinimized())
+        showNormal();
+    mostrarPagina(pgServicosOnline);
+    raise();
+    activateWindow();
+    if (!chave.isEmpty())
+        frServicosOnline->focar(chave);
 }
 
 void TfrmMain::logInc() {
@@ -516,6 +509,8 @@ std::pair<int, int> TfrmMain::paginaDaRota(Navegacao::Rota rota) const {
         return {pgNovoEmail, abaExclusao};
     case Rota::Suporte:
         return {pgAjuda, -1};
+    case Rota::ServicosOnline:
+        return {pgServicosOnline, -1};
     default:
         return {-1, -1};
     }

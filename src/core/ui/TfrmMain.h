@@ -16,6 +16,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrServicosOnline;
 class TfrmMenuPrincipal;
 class TfrmSplash;
 
@@ -28,7 +29,7 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     // Páginas do controle principal (as abas ficam escondidas; só o código troca).
-    enum Pagina { pgInicio = 0, pgNovoEmail = 1, pgAjuda = 5 };
+    enum Pagina { pgInicio = 0, pgNovoEmail = 1, pgAjuda = 5, pgServicosOnline = 6 };
     // Abas de pgControlEmail.
     enum Aba { abaMensagem = 0, abaDestinatarios = 1, abaContas = 2, abaExclusao = 3 };
 
@@ -71,6 +72,7 @@ public:
     QPushButton* btnCaixaSaida = nullptr;
     QPushButton* btnPastaDados = nullptr;
     TfrmMenuPrincipal* frmMenuPrincipal = nullptr;
+    TfrServicosOnline* frServicosOnline = nullptr;
     TfrmSplash* frmSplash = nullptr;
     LimpadorMemoria* limpador = nullptr;
 
@@ -87,6 +89,9 @@ public:
     void showPastaDados();
     void showListaEmails();
     void abrirTutorial();
+    // A página "Serviços online", com o cursor no campo da chave (quando dada). É para onde
+    // levam os "Configurar agora" dos avisos de endereço que falta.
+    void mostrarServicosOnline(const QString& chave = {});
     void logInc();
     void logZerar();
     // Item da árvore pela posição, contando grupos e itens de cima para baixo.

@@ -1,5 +1,8 @@
 #include "TfrmMenuPrincipal.h"
 
+#include "Posicionamento.h"
+#include "Tema.h"
+
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,17 +17,16 @@ QPushButton* atalho(QWidget* pai, const QString& texto, const QString& nome) {
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setMinimumHeight(34);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{text-align:left;padding:6px 14px;border:none;border-radius:4px;"
-        "font-size:10.5pt;color:#1f2d3d;}"
-        "QPushButton:hover{background:#e6f0fa;color:#0b4f8a;}"));
+    b->setStyleSheet(Tema::folha(
+        QStringLiteral("QPushButton{text-align:left;padding:6px 14px;border:none;border-radius:4px;"
+                       "font-size:10.5pt;color:@texto;}"
+                       "QPushButton:hover{background:@realce;color:@marca;}")));
     return b;
 }
 } // namespace
 
 TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      Timer1(this) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Timer1(this) {
     setObjectName(QStringLiteral("frmMenuPrincipal"));
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFixedWidth(240);
@@ -54,9 +56,9 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* parent)
     pnLog->setObjectName(QStringLiteral("pnLog"));
     pnLog->setAlignment(Qt::AlignCenter);
     pnLog->setFixedHeight(20);
-    pnLog->setStyleSheet(QStringLiteral(
-        "QLabel{background:#d93025;color:white;border-radius:10px;font-weight:bold;"
-        "font-size:8.5pt;}"));
+    pnLog->setStyleSheet(Tema::folha(
+        QStringLiteral("QLabel{background:@selo;color:white;border-radius:10px;font-weight:bold;"
+                       "font-size:8.5pt;}")));
     hb->addWidget(pnLog);
     pnLogContainer->hide();
     hl->addWidget(pnLogContainer);
@@ -79,8 +81,15 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* parent)
 }
 
 void TfrmMenuPrincipal::abrirAbaixoDe(QWidget* botao) {
-    if (botao)
-        move(botao->mapToGlobal(QPoint(0, botao->height())));
+    if (botao) {
+        // Logo abaixo do botão, mas inteiro dentro da tela (um botão perto da borda empurra
+        // o menu para dentro).
+        Posicionamento::Pedido p;
+        p.tamanho = sizeHint().expandedTo(size());
+        p.area = Posicionamento::areaUtil(botao->window());
+        p.origem = botao->mapToGlobal(QPoint(0, botao->height()));
+        move(Posicionamento::calcular(p).topLeft());
+    }
     show();
     raise();
     Timer1.start();
@@ -112,6 +121,6 @@ void TfrmMenuPrincipal::Timer1Timer() {
 void TfrmMenuPrincipal::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.setPen(QColor(0xc8, 0xd2, 0xdc));
+    p.setPen(Tema::cor(Tema::corBorda).darker(106));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,6 +1,6 @@
 #include "TfrmMsg.h"
 
-#include "EstiloJanela.h"
+#include "Posicionamento.h"
 #include "core/Dicas.h"
 #include "core/Notificador.h"
 
@@ -21,6 +21,23 @@
 #include <QWheelEvent>
 
 namespace {
+
+// Medidas do corpo: margens, o ícone e o espaço entre ele e o texto.
+constexpr int kMargemEsquerda = 20;
+constexpr int kMargemTopo = 18;
+constexpr int kMargemDireita = 12;
+constexpr int kMargemBase = 12;
+constexpr int kAlturaIcone = 80;
+constexpr int kEspacoIcone = 18;
+constexpr int kFolgaTexto = 8; // entre o texto e a barra de rolagem
+// Limites do texto: abaixo do mínimo a barra de botões fica apertada; acima do máximo o
+// texto rola.
+constexpr int kLarguraTextoMin = 300;
+constexpr int kLarguraTextoMax = 620;
+constexpr int kAlturaTextoMax = 420;
+// O menor tamanho que o usuário consegue arrastar.
+constexpr int kLarguraMinima = 420;
+constexpr int kAlturaMinima = 170;
 
 int tipoValido(int tipoMSG) {
     return (tipoMSG >= msgTipoInformacao && tipoMSG <= msgTipoAjuda) ? tipoMSG
@@ -66,8 +83,7 @@ void desenharInterrogacao(QPainter& p, const QColor& cor) {
 } // namespace
 
 TfrmMsg::TfrmMsg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : MolduraDialogo(parent, Rolagem::Nao, kFlags | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmMsg"));
     setSizeGripEnabled(false);
 
@@ -77,17 +93,16 @@ TfrmMsg::TfrmMsg(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    imIcone = new QLabel(this);
+    imIcone = new QLabel(corpo());
     imIcone->setObjectName(QStringLiteral("imIcone"));
     imIcone->setFixedSize(80, 80);
 
-    lbTexto = new QLabel(this);
+    lbTexto = new QLabel;
     lbTexto->setObjectName(QStringLiteral("lbTexto"));
     lbTexto->setWordWrap(true);
     lbTexto->setTextFormat(Qt::PlainText);
-    lbTexto->setMinimumWidth(550);
     // Texto curto fica centrado na altura do ícone; texto longo desce a partir do topo.
-    lbTexto->setMinimumHeight(80);
+    lbTexto->setMinimumHeight(kAlturaIcone);
     lbTexto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // O usuário copia mensagens de erro para mandar ao suporte.
     lbTexto->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -100,11 +115,11 @@ TfrmMsg::TfrmMsg(QWidget* parent)
     conteudo->setMouseTracking(true);
     conteudo->installEventFilter(this);
     auto* lc = new QVBoxLayout(conteudo);
-    lc->setContentsMargins(0, 0, 8, 0);
+    lc->setContentsMargins(0, 0, kFolgaTexto, 0);
     lc->addWidget(lbTexto);
     lc->addStretch(1);
 
-    sbTexto = new QScrollArea(this);
+    sbTexto = new QScrollArea(corpo());
     sbTexto->setObjectName(QStringLiteral("sbTexto"));
     sbTexto->setFrameShape(QFrame::NoFrame);
     sbTexto->setWidgetResizable(true);
@@ -114,51 +129,23 @@ TfrmMsg::TfrmMsg(QWidget* parent)
     sbTexto->viewport()->setMouseTracking(true);
     sbTexto->viewport()->installEventFilter(this);
 
-    btSim = new QPushButton(QStringLiteral("Ok"), this);
-    btSim->setObjectName(QStringLiteral("btSim"));
-    btNao = new QPushButton(QStringLiteral("&Não"), this);
-    btNao->setObjectName(QStringLiteral("btNao"));
-    for (QPushButton* b : {btSim, btNao}) {
-        // Enter é decidido pela janela (só vale quando não há "Não"), nunca pelo botão.
-        b->setAutoDefault(false);
+    auto* lcorpo = new QHBoxLayout(corpo());
+    lcorpo->setContentsMargins(kMargemEsquerda, kMargemTopo, kMargemDireita, kMargemBase);
+    lcorpo->setSpacing(kEspacoIcone);
+    lcorpo->addWidget(imIcone, 0, Qt::AlignTop);
+    lcorpo->addWidget(sbTexto, 1);
+
+    btSim =
+        adicionarBotao(QStringLiteral("btSim"), QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    btNao =
+        adicionarBotao(QStringLiteral("btNao"), QStringLiteral("&Não"), QDialogButtonBox::NoRole);
+    // Enter é decidido pela janela (só vale quando não há "Não"), nunca pelo botão.
+    for (QPushButton* b : {btSim, btNao})
         b->setDefault(false);
-        EstiloJanela::ajustarBotao(b);
-    }
     ckNaoExibir = new QCheckBox(QStringLiteral("Não exibir mais essa mensagem"), this);
     ckNaoExibir->setObjectName(QStringLiteral("ckNaoExibir"));
     ckNaoExibir->setVisible(false);
-
-    auto* corpo = new QHBoxLayout;
-    corpo->setContentsMargins(20, 18, 12, 12);
-    corpo->setSpacing(18);
-    corpo->addWidget(imIcone, 0, Qt::AlignTop);
-    corpo->addWidget(sbTexto, 1);
-
-    auto* linha = new QFrame(this);
-    linha->setFrameShape(QFrame::HLine);
-    linha->setFrameShadow(QFrame::Plain);
-    QPalette pl = linha->palette();
-    pl.setColor(QPalette::WindowText, QColor(0xE3, 0xE6, 0xEA));
-    linha->setPalette(pl);
-
-    auto* barra = new QHBoxLayout;
-    barra->setContentsMargins(20, 10, 20, 14);
-    barra->setSpacing(10);
-    barra->addWidget(ckNaoExibir);
-    barra->addStretch(1);
-    barra->addWidget(btSim);
-    barra->addWidget(btNao);
-
-    auto* principal = new QVBoxLayout(this);
-    principal->setContentsMargins(0, 0, 0, 0);
-    principal->setSpacing(0);
-    principal->addLayout(corpo, 1);
-    principal->addWidget(linha);
-    principal->addLayout(barra);
-
-    setMinimumSize(640, 180);
-    resize(740, 249);
-    EstiloJanela::centralizar(this);
+    extras()->addWidget(ckNaoExibir);
 
     tmFechar = new QTimer(this);
     tmFechar->setSingleShot(true);
@@ -309,19 +296,66 @@ void TfrmMsg::exibirMensagem(const QString& texto, int tipoMSG, int tempoSeg) {
     setWindowTitle(tituloDoTipo(tipo));
     const qreal escala = qApp ? qApp->devicePixelRatio() : 1.0;
     imIcone->setPixmap(icone(tipo, escala));
-    if (tipo == msgTipoPergunta) {
-        btSim->setText(QStringLiteral("&Sim"));
-        btNao->setText(QStringLiteral("&Não"));
-        btNao->setVisible(true);
-    } else {
-        btSim->setText(QStringLiteral("Ok"));
-        btNao->setVisible(false);
-    }
+    if (tipo == msgTipoPergunta)
+        definirBotoes(QStringLiteral("&Sim"), QStringLiteral("&Não"));
+    else
+        definirBotoes(QStringLiteral("Ok"), QString());
     lbTexto->setText(converterQuebras(texto));
     tmFechar->stop();
     if (tempoSeg > 0)
         tmFechar->start(tempoSeg * 1000);
     btSim->setFocus();
+    ajustarAoTexto();
+}
+
+void TfrmMsg::definirBotoes(const QString& esquerdo, const QString& direito) {
+    // O papel põe cada botão no lugar que a plataforma usa para ele.
+    const bool pergunta = !direito.isEmpty();
+    caixaBotoes()->addButton(btSim,
+                             pergunta ? QDialogButtonBox::YesRole : QDialogButtonBox::AcceptRole);
+    btSim->setText(esquerdo);
+    btNao->setText(pergunta ? direito : QStringLiteral("&Não"));
+    btNao->setVisible(pergunta);
+    for (QPushButton* b : {btSim, btNao})
+        b->setMinimumWidth(qMax(96, b->sizeHint().width()));
+    if (!lbTexto->text().isEmpty())
+        ajustarAoTexto();
+}
+
+QSize TfrmMsg::tamanhoParaTexto(const QRect& area) const {
+    // A largura do texto: a da linha mais comprida, entre um mínimo que deixa a barra de
+    // botões arrumada e um máximo que ainda se lê sem virar a cabeça.
+    const QFontMetrics fm(lbTexto->font());
+    int natural = 0;
+    for (const QString& linha : lbTexto->text().split(QLatin1Char('\n')))
+        natural = qMax(natural, fm.horizontalAdvance(linha));
+    int largura = qBound(kLarguraTextoMin, natural + 2, kLarguraTextoMax);
+
+    // A altura: o texto inteiro, até um limite; dali em diante ele rola.
+    const int alturaMax = qMax(kAlturaIcone, qMin(kAlturaTextoMax, area.height() / 2));
+    int altura = lbTexto->heightForWidth(largura);
+    if (altura > alturaMax) {
+        // A barra de rolagem come um pedaço da largura: o texto quebra com o que sobra.
+        largura += sbTexto->verticalScrollBar()->sizeHint().width();
+        altura = alturaMax;
+    }
+    altura = qMax(kAlturaIcone, altura);
+
+    const int larguraCorpo =
+        kMargemEsquerda + kAlturaIcone + kEspacoIcone + largura + kFolgaTexto + kMargemDireita;
+    const int alturaCorpo = kMargemTopo + altura + kMargemBase;
+    // A linha e a barra de botões, como o leiaute as mede.
+    const QSize fora = layout()->sizeHint() - corpo()->sizeHint();
+    const QSize minimo = layout()->minimumSize();
+    return QSize(qMax(larguraCorpo, minimo.width()), alturaCorpo + fora.height());
+}
+
+void TfrmMsg::ajustarAoTexto() {
+    if (QLayout* l = layout())
+        l->activate();
+    const QSize t = tamanhoParaTexto(Posicionamento::areaUtil(this));
+    setMinimumSize(kLarguraMinima, kAlturaMinima);
+    resize(t.expandedTo(minimumSize()));
 }
 
 bool TfrmMsg::showTip(const QString& id, const QString& texto, int tipoMSG) {
@@ -331,6 +365,7 @@ bool TfrmMsg::showTip(const QString& id, const QString& texto, int tipoMSG) {
     gTipID = id;
     ckNaoExibir->setChecked(false);
     ckNaoExibir->setVisible(true);
+    ajustarAoTexto(); // a caixa de marcar alarga a barra de botões
     return true;
 }
 
@@ -353,15 +388,17 @@ void TfrmMsg::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    QDialog::keyPressEvent(e);
+    MolduraDialogo::keyPressEvent(e);
 }
 
 void TfrmMsg::showEvent(QShowEvent* e) {
-    if (gAltura > 0) {
+    // A altura pedida por quem chama vale mais que a do texto (o encaixe na tela, ao
+    // mostrar, ainda a limita).
+    if (gAltura > 0 && height() != gAltura) {
         resize(width(), gAltura);
-        EstiloJanela::centralizar(this);
+        Posicionamento::posicionar(this);
     }
-    QDialog::showEvent(e);
+    MolduraDialogo::showEvent(e);
 }
 
 bool TfrmMsg::eventFilter(QObject* obj, QEvent* e) {
@@ -384,5 +421,5 @@ bool TfrmMsg::eventFilter(QObject* obj, QEvent* e) {
     default:
         break;
     }
-    return QDialog::eventFilter(obj, e);
+    return MolduraDialogo::eventFilter(obj, e);
 }

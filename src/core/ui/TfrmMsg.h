@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "MolduraDialogo.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -14,7 +15,7 @@ class QTimer;
 // Uma instância por mensagem: quem chama cria, mostra modalmente com exec() e descarta.
 // Resultados: 6 botão da esquerda, 7 botão da direita ou fechamento automático,
 // 2 Esc (ou o X da janela), 1 Enter quando não há botão da direita.
-class TfrmMsg : public QDialog {
+class TfrmMsg : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmMsg(QWidget* parent = nullptr);
@@ -25,6 +26,13 @@ public:
     // Dica silenciável: false (e nada preparado) quando o usuário já pediu para não ver
     // mais essa dica; senão prepara a janela com a caixa "Não exibir mais essa mensagem".
     bool showTip(const QString& id, const QString& texto, int tipoMSG);
+    // Legendas próprias nos dois botões ("Configurar agora" / "Agora não"); direito vazio
+    // deixa só o da esquerda. Os resultados continuam 6 e 7.
+    void definirBotoes(const QString& esquerdo, const QString& direito);
+
+    // O tamanho que o texto pede: largura da linha mais comprida (entre um mínimo e um
+    // máximo) e altura do texto inteiro até um limite, além do qual ele rola.
+    QSize tamanhoParaTexto(const QRect& area) const;
 
     // Barra invertida + n (ou N) no texto vira quebra de linha.
     static QString converterQuebras(const QString& texto);
@@ -54,4 +62,5 @@ protected:
 
 private:
     void naoExibirClicado(bool marcado);
+    void ajustarAoTexto();
 };

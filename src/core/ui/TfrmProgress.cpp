@@ -1,6 +1,7 @@
 #include "TfrmProgress.h"
 
-#include "EstiloJanela.h"
+#include "Controles.h"
+#include "Posicionamento.h"
 #include "core/Notificador.h"
 
 #include <QCloseEvent>
@@ -52,7 +53,7 @@ TfrmProgress::TfrmProgress(QWidget* parent)
 
     btCancelar = new QPushButton(textoCancelar, this);
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    EstiloJanela::ajustarBotao(btCancelar, 104);
+    Controles::ajustarBotao(btCancelar, 104);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmProgress::botaoClicado);
 
     auto* barra = new QHBoxLayout;
@@ -73,7 +74,8 @@ TfrmProgress::TfrmProgress(QWidget* parent)
     l->addLayout(barra);
 
     setFixedSize(480, 230);
-    EstiloJanela::centralizar(this);
+    // Sempre no centro: ela aparece e some a cada operação longa.
+    Posicionamento::aoMostrar(this, Posicionamento::Centrar::SempreQueAbrir);
     atualizarGauge();
 }
 
@@ -89,8 +91,6 @@ void TfrmProgress::setProgress(const QString& aOperacao, int aValorMax, const QS
         gMaximo = qMax(0, aValorMax);
         gPosicao = 0;
         atualizarGauge();
-        if (!isVisible())
-            EstiloJanela::centralizar(this);
         show();
         raise();
         QCoreApplication::processEvents();

@@ -1,5 +1,8 @@
 #include "TfrmSplash.h"
 
+#include "Posicionamento.h"
+#include "Tema.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -23,8 +26,7 @@ TfrmSplash::TfrmSplash(QMainWindow* principal)
         }
     } catch (...) {
     }
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    Posicionamento::posicionar(this);
     show();
 }
 
@@ -36,8 +38,8 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor(0x0b, 0x4f, 0x8a));
-    g.setColorAt(1, QColor(0x14, 0x86, 0x9e));
+    g.setColorAt(0, Tema::cor(Tema::corMarca));
+    g.setColorAt(1, Tema::cor(Tema::corMarcaFim));
     p.fillRect(rect(), g);
     p.setPen(Qt::white);
     QFont f = font();
@@ -58,4 +60,6 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
                QStringLiteral("Reabrindo..."));
 }
 
-void TfrmSplash::closeEvent(QCloseEvent* e) { e->ignore(); }
+void TfrmSplash::closeEvent(QCloseEvent* e) {
+    e->ignore();
+}

@@ -1,6 +1,8 @@
 #include "TfrmTarja.h"
 
-#include "EstiloJanela.h"
+#include "Controles.h"
+#include "Posicionamento.h"
+#include "Tema.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,7 @@ TfrmTarja::TfrmTarja(QWidget* parent)
 
     btFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btFechar->setObjectName(QStringLiteral("btFechar"));
-    EstiloJanela::ajustarBotao(btFechar);
+    Controles::ajustarBotao(btFechar);
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(18, 6, 14, 6);
@@ -45,13 +47,14 @@ TfrmTarja::TfrmTarja(QWidget* parent)
     connect(tmOcultar, &QTimer::timeout, this, &QWidget::hide);
     connect(btFechar, &QPushButton::clicked, this, &QWidget::hide);
 
-    resize(EstiloJanela::geometriaTela().width(), alturaPadrao);
+    resize(Posicionamento::areaUtil(this).width(), alturaPadrao);
 }
 
 void TfrmTarja::showTarja(const QString& mensagem, int altura, int tempo) {
-    const QRect tela = EstiloJanela::geometriaTela();
-    const int h = altura > 0 ? altura : height();
-    setGeometry(tela.left(), tela.top() + 1, tela.width(), h);
+    // No alto da área útil: um painel do sistema no topo da tela não a cobre.
+    const QRect area = Posicionamento::areaUtil(this);
+    const int h = qMin(altura > 0 ? altura : height(), area.height() - 1);
+    setGeometry(area.left(), area.top() + 1, area.width(), h);
     lbMensagem->setText(mensagem);
     // Sem tempo, a faixa fica até o usuário fechar: um prazo de uma faixa anterior não
     // pode esconder esta.
@@ -64,7 +67,7 @@ void TfrmTarja::showTarja(const QString& mensagem, int altura, int tempo) {
 
 void TfrmTarja::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor fundo = EstiloJanela::corWindows(corPainel);
+    const QColor fundo = Tema::corWindows(corPainel);
     p.fillRect(rect(), fundo);
     p.setPen(fundo.darker(135));
     p.drawLine(rect().bottomLeft(), rect().bottomRight());

@@ -3,7 +3,9 @@
 #include "DelegadoLog.h"
 #include "core/Util.h"
 #include "core/ui/AbridorSistema.h"
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Posicionamento.h"
+#include "core/ui/Tema.h"
 #include "database/LogAtividade.h"
 #include "database/ModeloLog.h"
 
@@ -41,27 +43,28 @@ constexpr int kLarguraItem = 230;
 // visível já desconta a barra).
 constexpr int kFolgaDescricao = 0;
 
+// As cores são as do tema (Tema::folha troca os @nomes).
 const char* const kEstilo = R"(
-TfrmLog { background: #F7F9FB; }
-QFrame#tbFerramentas { background: #EEF2F6; border-bottom: 1px solid #D5DDE5; }
-QFrame#tbFerramentas QLabel { color: #33414E; }
+TfrmLog { background: @fundoPainel; }
+QFrame#tbFerramentas { background: @fundoBarra; border-bottom: 1px solid @borda; }
+QFrame#tbFerramentas QLabel { color: @textoCorpo; }
 QWidget#pnFiltros { background: #FFFBEA; border-bottom: 1px solid #EADFA8; }
 QFrame#chipData, QFrame#chipConteudo, QFrame#chipCategoria {
-    background: #FFFFFF; border: 1px solid #C9D6E3; border-radius: 15px; }
+    background: #FFFFFF; border: 1px solid @borda; border-radius: 15px; }
 QFrame#chipData QLabel, QFrame#chipConteudo QLabel, QFrame#chipCategoria QLabel {
     background: transparent; border: none; }
 QPushButton#btnDesfazerData, QPushButton#btnDesfazerConteudo, QPushButton#btnDesfazerCategoria {
-    border: none; background: transparent; color: #1A6FB5; text-decoration: underline;
+    border: none; background: transparent; color: @link; text-decoration: underline;
     padding: 2px 4px; }
-QWidget#pnCategorias { background: #FFFFFF; border-right: 1px solid #D5DDE5; }
-QLabel#lbTituloFiltros { color: #33414E; font-weight: bold; padding: 4px 12px; }
+QWidget#pnCategorias { background: #FFFFFF; border-right: 1px solid @borda; }
+QLabel#lbTituloFiltros { color: @textoCorpo; font-weight: bold; padding: 4px 12px; }
 QWidget#pnCategorias QPushButton { border: none; background: transparent; text-align: left;
-    padding: 7px 14px; color: #1F2D3A; }
-QWidget#pnCategorias QPushButton:hover { color: #1A6FB5; }
-QFrame#shpDestaque { background: #DCEBFA; border-left: 4px solid #1A6FB5; }
+    padding: 7px 14px; color: @texto; }
+QWidget#pnCategorias QPushButton:hover { color: @link; }
+QFrame#shpDestaque { background: @selecao; border-left: 4px solid @marca; }
 QFrame#pnEliminar { background: #FFFFFF; border: 1px solid #9FB3C8; border-radius: 6px; }
 QLabel#lbTituloEliminar { font-weight: bold; font-size: 11pt; color: #7A1F1F; }
-QLabel#lbTotal { color: #55626F; padding: 3px 8px; }
+QLabel#lbTotal { color: @textoSuave; padding: 3px 8px; }
 )";
 
 QFrame* separador(QWidget* pai) {
@@ -77,7 +80,8 @@ TfrmLog::TfrmLog(QWidget* parent, AbridorEnderecos* abridor)
     : QWidget(parent, Qt::Window), gAbridor(abridor ? abridor : &AbridorSistema::padrao()) {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(QStringLiteral("Log de atividades (ESC para fechar)"));
-    setStyleSheet(QLatin1String(kEstilo));
+    setStyleSheet(Tema::folha(QLatin1String(kEstilo)));
+    Posicionamento::aoMostrar(this);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -162,15 +166,12 @@ TfrmLog::TfrmLog(QWidget* parent, AbridorEnderecos* abridor)
 TfrmLog::~TfrmLog() = default;
 
 TfrmLog* TfrmLog::exibir() {
-    const bool nova = gUnica.isNull();
-    if (nova)
+    if (gUnica.isNull())
         gUnica = new TfrmLog;
     TfrmLog* j = gUnica;
     j->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     j->setWindowState(
         (j->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
-    if (nova)
-        EstiloJanela::centralizar(j);
     LogAtividade::instancia()->lerConfig();
     j->chkNaoRegistrar->setChecked(LogAtividade::instancia()->naoRegistrar());
     j->show();
@@ -240,7 +241,7 @@ QWidget* TfrmLog::criarFerramentas() {
     for (QPushButton* b : {btnIrData, btnFiltrar})
         b->setMinimumWidth(44);
     for (QPushButton* b : {btnExcluirLog, btnListarEmails})
-        EstiloJanela::ajustarBotao(b, 104);
+        Controles::ajustarBotao(b, 104);
     return barra;
 }
 
@@ -379,8 +380,8 @@ QFrame* TfrmLog::criarPainelEliminar() {
     btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), p);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    EstiloJanela::ajustarBotao(btnLimpar, 96);
-    EstiloJanela::ajustarBotao(btnCancelar, 96);
+    Controles::ajustarBotao(btnLimpar, 96);
+    Controles::ajustarBotao(btnCancelar, 96);
     connect(btnLimpar, &QPushButton::clicked, this, &TfrmLog::btnLimparClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmLog::btnCancelarClick);
     botoes->addWidget(btnLimpar);

@@ -1,7 +1,10 @@
 #include "exclusion/ui/TfrExclusao.h"
 
 #include "core/Notificador.h"
+#include "core/ServicosOnline.h"
 #include "core/Util.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Tema.h"
 #include "exclusion/ClienteDescadastramento.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "exclusion/ControladorExclusao.h"
@@ -37,30 +40,16 @@ namespace {
 
 QPushButton* botao(const QString& nome, const QString& texto, const QString& dica,
                    QStyle::StandardPixmap icone, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(28);
-    if (icone != QStyle::SP_CustomBase)
-        b->setIcon(pai->style()->standardIcon(icone));
-    return b;
+    return Controles::botao(nome, texto, pai, icone, dica);
 }
 
 QLabel* titulo(const QString& texto, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    QFont f = l->font();
-    f.setPixelSize(15);
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:#123b63;"));
-    return l;
+    return Controles::titulo(texto, pai, 15);
 }
 
-QLabel* nota(const QString& texto, QWidget* pai) {
+QLabel* rotuloSecao(const QString& texto, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:#6a7785;"));
+    l->setStyleSheet(Tema::folha(QStringLiteral("color:@textoCorpo;font-weight:bold;")));
     return l;
 }
 
@@ -75,8 +64,7 @@ void prepararGrade(QTableView* g) {
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(24);
     g->horizontalHeader()->setHighlightSections(false);
-    g->setStyleSheet(QStringLiteral("QTableView { gridline-color: #dcdcdc; }"
-                                    "QHeaderView::section { padding: 4px 6px; }"));
+    g->setStyleSheet(Tema::estiloGrade());
 }
 
 } // namespace
@@ -175,7 +163,8 @@ QWidget* TfrExclusao::criarPainelListas() {
                                                          QHeaderView::ResizeToContents);
     gridListas->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(gridListas, 1);
-    lay->addWidget(nota(QStringLiteral("Dê um duplo clique no nome para editá-lo."), painel));
+    lay->addWidget(
+        Controles::nota(QStringLiteral("Dê um duplo clique no nome para editá-lo."), painel));
 
     connect(btnNovaLista, &QPushButton::clicked, this, &TfrExclusao::btnNovaListaClick);
     connect(btnRenomearLista, &QPushButton::clicked, this, &TfrExclusao::btnRenomearListaClick);
@@ -221,7 +210,8 @@ QWidget* TfrExclusao::criarAbaDescadastramentos() {
                      QStringLiteral("Ajuda: como bloquear um domínio inteiro"),
                      QStyle::SP_CustomBase, aba);
     btnAjuda->setFixedWidth(30);
-    btnAjuda->setStyleSheet(QStringLiteral("QPushButton{font-weight:bold;color:#0b4f8a;}"));
+    btnAjuda->setStyleSheet(
+        Tema::folha(QStringLiteral("QPushButton{font-weight:bold;color:@marca;}")));
     btnConfiguracoes = botao(QStringLiteral("btnConfiguracoes"), QStringLiteral("Configurações"),
                              QStringLiteral("Seu ID no serviço de descadastramento e o texto do "
                                             "link"),
@@ -240,12 +230,12 @@ QWidget* TfrExclusao::criarAbaDescadastramentos() {
     auto* linhaResumo = new QHBoxLayout;
     lblResumoLista = new QLabel(aba);
     lblResumoLista->setObjectName(QStringLiteral("lblResumoLista"));
-    lblResumoLista->setStyleSheet(QStringLiteral("color:#123b63;font-weight:bold;"));
+    lblResumoLista->setStyleSheet(Tema::folha(QStringLiteral("color:@titulo;font-weight:bold;")));
     imgDownloading = new QLabel(QStringLiteral("Baixando descadastramentos..."), aba);
     imgDownloading->setObjectName(QStringLiteral("imgDownloading"));
     imgDownloading->setStyleSheet(
-        QStringLiteral("QLabel{color:#0b4f8a;background:#e3effa;border:1px solid #a9c8e6;"
-                       "border-radius:3px;padding:2px 8px;}"));
+        Tema::folha(QStringLiteral("QLabel{color:@marca;background:@realce;border:1px solid "
+                                   "@selecao;border-radius:3px;padding:2px 8px;}")));
     imgDownloading->hide();
     linhaResumo->addWidget(lblResumoLista);
     linhaResumo->addStretch(1);
@@ -288,13 +278,13 @@ QWidget* TfrExclusao::criarAbaDescadastramentos() {
     });
 
     auto* linhaLog = new QHBoxLayout;
-    auto* lblLog = new QLabel(QStringLiteral("Registro"), aba);
-    lblLog->setStyleSheet(QStringLiteral("color:#4a5a6a;font-weight:bold;"));
+    auto* lblLog = rotuloSecao(QStringLiteral("Registro"), aba);
     btnApagarLog = botao(QStringLiteral("btnApagarLog"), QStringLiteral("Apagar log"),
                          QStringLiteral("Limpa o registro abaixo"), QStyle::SP_CustomBase, aba);
     btnApagarLog->setMinimumHeight(24);
     btnApagarLog->setFlat(true);
-    btnApagarLog->setStyleSheet(QStringLiteral("QPushButton{color:#0b4f8a;padding:2px 8px;}"));
+    btnApagarLog->setStyleSheet(
+        Tema::folha(QStringLiteral("QPushButton{color:@marca;padding:2px 8px;}")));
     linhaLog->addWidget(lblLog);
     linhaLog->addStretch(1);
     linhaLog->addWidget(btnApagarLog);
@@ -305,8 +295,9 @@ QWidget* TfrExclusao::criarAbaDescadastramentos() {
     mmoLogUnsub->setReadOnly(true);
     mmoLogUnsub->setFixedHeight(96);
     mmoLogUnsub->setStyleSheet(
-        QStringLiteral("QPlainTextEdit{background:#f7f9fb;color:#33414f;border:1px solid "
-                       "#d5dde6;font-family:'DejaVu Sans Mono',monospace;font-size:9pt;}"));
+        Tema::folha(QStringLiteral("QPlainTextEdit{background:@fundoPainel;color:@textoCorpo;"
+                                   "border:1px solid @borda;font-family:'DejaVu Sans Mono',"
+                                   "monospace;font-size:9pt;}")));
     lay->addWidget(mmoLogUnsub);
 
     connect(ckbLinkDescadastramento, &QCheckBox::clicked, this,
@@ -345,7 +336,8 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     edtUnsubEmail->setReadOnly(true);
     // Só leitura: o código vem do serviço e o e-mail é o do cadastro.
     for (QLineEdit* e : {edtUnsubCod, edtUnsubEmail})
-        e->setStyleSheet(QStringLiteral("QLineEdit{background:#f1f4f7;color:#1f2d3d;}"));
+        e->setStyleSheet(
+            Tema::folha(QStringLiteral("QLineEdit{background:@fundoBarra;color:@texto;}")));
     btnSalvarSair = botao(QStringLiteral("btnSalvarSair"), QStringLiteral("Apagar"),
                           QStringLiteral("Esquece o seu ID de descadastramento"),
                           QStyle::SP_DialogDiscardButton, grupo);
@@ -358,25 +350,33 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     lblServico->setObjectName(QStringLiteral("lblServico"));
     lblServico->setWordWrap(true);
     lblServico->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("Serviço:"), lblServico);
+    // O endereço do serviço é dos "Serviços online": o link leva até lá.
+    btnConfigurarServico = Controles::botaoLink(QStringLiteral("btnConfigurarServico"),
+                                                QStringLiteral("Configurar agora"), grupo);
+    connect(btnConfigurarServico, &QPushButton::clicked, this,
+            [this] { emit configurarServicosOnline(ServicosOnline::kServicoDescadastro); });
+    auto* linhaServico = new QHBoxLayout;
+    linhaServico->addWidget(lblServico, 1);
+    linhaServico->addWidget(btnConfigurarServico, 0, Qt::AlignTop);
+    form->addRow(QStringLiteral("Serviço:"), linhaServico);
     lay->addWidget(grupo);
 
     auto* lblTexto = new QLabel(
         QStringLiteral("Texto e link de descadastramento a ser embutido nas mensagens:"), aba);
-    lblTexto->setStyleSheet(QStringLiteral("font-weight:bold;color:#123b63;"));
+    lblTexto->setStyleSheet(Tema::folha(QStringLiteral("font-weight:bold;color:@titulo;")));
     lay->addWidget(lblTexto);
     mmoDescadastramento = new QPlainTextEdit(aba);
     mmoDescadastramento->setObjectName(QStringLiteral("mmoDescadastramento"));
     mmoDescadastramento->setMinimumHeight(90);
     lay->addWidget(mmoDescadastramento, 1);
-    lay->addWidget(nota(QStringLiteral("No envio, [[link_descadastro]] é trocado pelo endereço "
+    lay->addWidget(
+        Controles::nota(QStringLiteral("No envio, [[link_descadastro]] é trocado pelo endereço "
                                        "da página de descadastramento do serviço, #coduser "
                                        "pelo seu ID único e [[email]] pelo e-mail de cada "
                                        "destinatário."),
                         aba));
 
-    auto* lblPrevia = new QLabel(QStringLiteral("Como aparece no fim da mensagem:"), aba);
-    lblPrevia->setStyleSheet(QStringLiteral("color:#4a5a6a;font-weight:bold;"));
+    auto* lblPrevia = rotuloSecao(QStringLiteral("Como aparece no fim da mensagem:"), aba);
     lay->addWidget(lblPrevia);
     lblPreviaDescadastramento = new QLabel(aba);
     lblPreviaDescadastramento->setObjectName(QStringLiteral("lblPreviaDescadastramento"));
@@ -386,8 +386,8 @@ QWidget* TfrExclusao::criarAbaConfiguracoes() {
     lblPreviaDescadastramento->setMinimumHeight(48);
     lblPreviaDescadastramento->setAlignment(Qt::AlignCenter);
     lblPreviaDescadastramento->setStyleSheet(
-        QStringLiteral("QLabel{background:white;border:1px dashed #c3ccd6;padding:8px;"
-                       "color:#555;font-size:8.5pt;}"));
+        Tema::folha(QStringLiteral("QLabel{background:white;border:1px dashed @borda;"
+                                   "padding:8px;color:#555;font-size:8.5pt;}")));
     lay->addWidget(lblPreviaDescadastramento);
     connect(mmoDescadastramento, &QPlainTextEdit::textChanged, this, &TfrExclusao::atualizarPrevia);
 
@@ -442,14 +442,16 @@ void TfrExclusao::atualizarPrevia() {
 void TfrExclusao::mostrarServico() {
     const QString base = ConfiguracoesDescadastramento::enderecoServico();
     if (base.isEmpty()) {
-        lblServico->setText(QStringLiteral("não configurado (linha servico_descadastro= do "
-                                           "arquivo config_links.txt)"));
-        lblServico->setStyleSheet(QStringLiteral("color:#a33;"));
+        lblServico->setText(QStringLiteral("não configurado: sem o endereço do serviço, o link "
+                                           "de descadastramento não vai nas mensagens"));
+        lblServico->setStyleSheet(Tema::folha(QStringLiteral("color:@erro;")));
+        btnConfigurarServico->setText(QStringLiteral("Configurar agora"));
     } else {
         lblServico->setText(base + (gControlador->cliente().gPodeUsar
                                         ? QStringLiteral("  (conectado)")
                                         : QString()));
-        lblServico->setStyleSheet(QStringLiteral("color:#2d6a2d;"));
+        lblServico->setStyleSheet(Tema::folha(QStringLiteral("color:@ok;")));
+        btnConfigurarServico->setText(QStringLiteral("Alterar"));
     }
 }
 

@@ -77,7 +77,13 @@ public:
     QPushButton* btnSalvarSair = nullptr; // "Apagar"
     QPushButton* btnSalvarTexto = nullptr;
     QPushButton* btnRestaurarPadrao = nullptr;
+    QPushButton* btnConfigurarServico = nullptr; // "Configurar agora" / "Alterar"
     QMenu* menuEmails = nullptr;
+
+signals:
+    // O endereço do serviço (a chave em config_links.txt) precisa ser informado ou mudado:
+    // a janela principal mostra a página "Serviços online".
+    void configurarServicosOnline(const QString& chave);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

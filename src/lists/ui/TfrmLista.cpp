@@ -3,6 +3,8 @@
 #include "core/Comando.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Tema.h"
 #include "lists/ComandosLista.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/CabecalhoMarcas.h"
@@ -34,43 +36,41 @@
 
 namespace {
 
+// As cores são as do tema (Tema::folha troca os @nomes).
 const char* const estiloJanela = R"(
 #frmLista { background: #ffffff; }
-#pnlFerramentas { background: #f3f6f9; border-bottom: 1px solid #d5dde6; }
+#pnlFerramentas { background: @fundoArvore; border-bottom: 1px solid @borda; }
 #pnlFerramentas QToolButton, #pnlFerramentas QPushButton {
-    padding: 5px 10px; border: 1px solid transparent; border-radius: 4px; color: #1f3347;
+    padding: 5px 10px; border: 1px solid transparent; border-radius: 4px; color: @texto;
     background: transparent; }
 #pnlFerramentas QToolButton:hover, #pnlFerramentas QPushButton:hover {
-    background: #e2eaf3; border-color: #c3d1e0; }
+    background: @realce; border-color: #c3d1e0; }
 #pnlFerramentas QToolButton::menu-indicator { subcontrol-position: right center; }
-#pnlLocalizar { background: #f9fbfc; border-bottom: 1px solid #dfe5ec; }
+#pnlLocalizar { background: @fundoPainel; border-bottom: 1px solid @borda; }
 #pnlExclusao { background: #fde7ec; border: 1px solid #f2a9b8; border-radius: 4px; }
 #pnlMarcados { background: #e6f1fb; border: 1px solid #a9c9ea; border-radius: 4px; }
 #pnlMoverColuna { background: #fff6d9; border: 1px solid #ecd27f; border-radius: 4px; }
-#pnlLateral { background: #f7f9fb; border-left: 1px solid #d5dde6; }
+#pnlLateral { background: @fundoPainel; border-left: 1px solid @borda; }
 #pnlLateral QPushButton { text-align: left; padding: 6px 8px; border: none; border-radius: 3px;
-    color: #23394f; background: transparent; }
-#pnlLateral QPushButton:hover { background: #e2eaf3; }
+    color: @texto; background: transparent; }
+#pnlLateral QPushButton:hover { background: @realce; }
 #pnlLateral QPushButton:disabled { color: #9aa8b6; }
-#lblFerramentas { color: #123b63; font-weight: bold; }
-#pnlStatus { background: #eef2f6; border-top: 1px solid #d5dde6; }
-#pnlStatus QLabel { color: #3d4b5a; padding: 0 10px 0 0; }
-#gridDados { gridline-color: #dfe4ea; border: none; }
-#gridDados QTableCornerButton::section { background: #eef2f6; border: none;
-    border-right: 1px solid #d5dde6; border-bottom: 1px solid #c9d3de; }
+#lblFerramentas { color: @titulo; font-weight: bold; }
+#pnlStatus { background: @fundoBarra; border-top: 1px solid @borda; }
+#pnlStatus QLabel { color: @textoCorpo; padding: 0 10px 0 0; }
+#gridDados { gridline-color: @grade; border: none; }
+#gridDados QTableCornerButton::section { background: @fundoBarra; border: none;
+    border-right: 1px solid @borda; border-bottom: 1px solid #c9d3de; }
 #areaFerramentas, #areaFerramentas > QWidget > QWidget, #areaRenomear,
 #areaRenomear > QWidget > QWidget { background: transparent; }
-#gridDados QHeaderView::section:horizontal { background: #eef2f6; color: #1f3347;
-    border: none; border-right: 1px solid #d5dde6; border-bottom: 1px solid #c9d3de;
+#gridDados QHeaderView::section:horizontal { background: @fundoBarra; color: @texto;
+    border: none; border-right: 1px solid @borda; border-bottom: 1px solid #c9d3de;
     padding: 3px 6px; font-weight: bold; }
-QLabel[class="tituloPagina"] { color: #123b63; font-size: 13pt; font-weight: bold; }
+QLabel[class="tituloPagina"] { color: @titulo; font-size: 13pt; font-weight: bold; }
 )";
 
 QFrame* divisoria(QWidget* pai) {
-    auto* f = new QFrame(pai);
-    f->setFrameShape(QFrame::VLine);
-    f->setStyleSheet(QStringLiteral("color:#cfd8e2;"));
-    return f;
+    return Controles::divisoria(pai);
 }
 
 QLabel* tituloPagina(const QString& texto, QWidget* pai) {
@@ -118,7 +118,7 @@ TfrmLista::TfrmLista(QWidget* parent)
     setObjectName(QStringLiteral("frmLista"));
     setWindowTitle(QStringLiteral("Lista de trabalho"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromUtf8(estiloJanela));
+    setStyleSheet(Tema::folha(QString::fromUtf8(estiloJanela)));
     gComandos->gAreaTransferencia = [](const QString& t) {
         QGuiApplication::clipboard()->setText(t);
     };
@@ -406,7 +406,7 @@ QWidget* TfrmLista::criarBarras() {
         i->setPixmap(style()->standardIcon(icone).pixmap(16, 16));
         h->addWidget(i);
         auto* l = new QLabel(texto, f);
-        l->setStyleSheet(QStringLiteral("color:#2b3a48;"));
+        l->setStyleSheet(Tema::folha(QStringLiteral("color:@textoCorpo;")));
         h->addWidget(l, 1);
         return std::make_tuple(f, h, l);
     };
@@ -569,14 +569,14 @@ QWidget* TfrmLista::criarPaginaRenomear() {
                                          "mensagem (ex.: nome vira #nome)."),
                           p);
     ex->setWordWrap(true);
-    ex->setStyleSheet(QStringLiteral("color:#505050;"));
+    ex->setStyleSheet(Tema::estiloNota());
     lay->addWidget(ex);
     auto* titulos = new QHBoxLayout;
     for (const QString& t :
          {QStringLiteral("Primeiro valor da coluna"), QStringLiteral("Nome da coluna")}) {
         auto* l = new QLabel(t, p);
         l->setFixedWidth(260);
-        l->setStyleSheet(QStringLiteral("color:#123b63;font-weight:bold;"));
+        l->setStyleSheet(Tema::folha(QStringLiteral("color:@titulo;font-weight:bold;")));
         titulos->addWidget(l);
     }
     titulos->addStretch(1);
@@ -978,7 +978,7 @@ void TfrmLista::mostrarRenomearColunas() {
         auto* h = new QHBoxLayout;
         auto* rotulo = new QLabel(primeiro);
         rotulo->setFixedWidth(260);
-        rotulo->setStyleSheet(QStringLiteral("color:#3d4b5a;"));
+        rotulo->setStyleSheet(Tema::folha(QStringLiteral("color:@textoCorpo;")));
         rotulo->setToolTip(primeiro);
         auto* edt = new QLineEdit(nome);
         edt->setMaximumWidth(260);

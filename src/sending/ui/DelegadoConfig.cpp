@@ -1,6 +1,6 @@
 #include "sending/ui/DelegadoConfig.h"
 
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Tema.h"
 #include "records/ModeloConfig.h"
 
 #include <QPainter>
@@ -22,7 +22,7 @@ constexpr int kAlturaLinha = 24;
 } // namespace
 
 DelegadoConfig::Estilo DelegadoConfig::estiloCelula(const QModelIndex& index, bool selecionada) {
-    using EstiloJanela::corWindows;
+    using Tema::corWindows;
     Estilo e;
     if (index.data(ModeloConfig::PapelTitulo).toBool()) {
         e.fundo = corWindows(clPrata);

@@ -1,5 +1,6 @@
 #include "DelegadoContas.h"
 
+#include "core/ui/Tema.h"
 #include "sending/ModeloContas.h"
 
 #include <QPainter>
@@ -24,11 +25,8 @@ constexpr int kAlturaLinha = 26;
 
 } // namespace
 
-QColor DelegadoContas::corWindows(quint32 bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 DelegadoContas::Cores DelegadoContas::coresCelula(const QModelIndex& index, bool selecionada) {
+    using Tema::corWindows;
     // Cada regra por cima da anterior, na ordem em que a grade sempre pintou: seleção,
     // conta em uso, consumo, a senha que falta e, por último, a conta inativa.
     Cores c{corWindows(clBranco), corWindows(clPreto)};
@@ -64,6 +62,7 @@ DelegadoContas::Cores DelegadoContas::coresCelula(const QModelIndex& index, bool
 
 void DelegadoContas::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
+    using Tema::corWindows;
     const bool selecionada = option.state.testFlag(QStyle::State_Selected);
     const Cores c = coresCelula(index, selecionada);
     painter->save();

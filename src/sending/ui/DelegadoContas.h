@@ -17,9 +17,6 @@ public:
     // As cores da célula, pelo estado que o modelo informa e pela seleção.
     static Cores coresCelula(const QModelIndex& index, bool selecionada);
 
-    // As cores vieram da versão Windows como $BBGGRR; QColor quer vermelho, verde, azul.
-    static QColor corWindows(quint32 bgr);
-
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,5 +1,6 @@
 #include "sending/ui/ResumoNaJanelaPrincipal.h"
 
+#include "core/ui/Tema.h"
 #include "core/ui/TfrmMain.h"
 #include "sending/ResumoCaixaSaida.h"
 #include "sending/ui/TfrmCaixaSaida.h"
@@ -9,7 +10,8 @@
 
 namespace {
 // Vermelho que se lê sobre o azul do topo da janela principal.
-const QString kEstiloVermelho = QStringLiteral("QPushButton{color:#ff5c5c;font-weight:bold;}");
+const QString kEstiloVermelho =
+    Tema::folha(QStringLiteral("QPushButton{color:@vermelhoNaFaixa;font-weight:bold;}"));
 
 void textoDoNo(TfrmMain* frmMain, int no, const QString& texto) {
     if (texto.isEmpty())

@@ -1,6 +1,8 @@
 #include "TfrContas.h"
 
 #include "DelegadoContas.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Tema.h"
 #include "sending/ModeloContas.h"
 
 #include <QAbstractItemView>
@@ -16,20 +18,10 @@
 namespace {
 
 QPushButton* botao(const QString& nome, const QString& texto, const QString& dica, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
+    QPushButton* b = Controles::botao(nome, texto, pai, QStyle::SP_CustomBase, dica);
     b->setMinimumHeight(30);
     b->setMinimumWidth(qMax(110, b->sizeHint().width() + 16));
     return b;
-}
-
-QFrame* divisoria(QWidget* pai) {
-    auto* f = new QFrame(pai);
-    f->setFrameShape(QFrame::VLine);
-    f->setFrameShadow(QFrame::Sunken);
-    return f;
 }
 
 } // namespace
@@ -42,13 +34,7 @@ TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
     raiz->setContentsMargins(16, 14, 16, 12);
     raiz->setSpacing(10);
 
-    auto* titulo = new QLabel(QStringLiteral("Contas de envio"), this);
-    QFont f = titulo->font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    titulo->setFont(f);
-    titulo->setStyleSheet(QStringLiteral("color:#123b63;"));
-    raiz->addWidget(titulo);
+    raiz->addWidget(Controles::titulo(QStringLiteral("Contas de envio"), this, 18));
 
     auto* explicacao = new QLabel(
         QStringLiteral("Estas são as contas de e-mail pelas quais o Vexilo envia as suas "
@@ -56,7 +42,7 @@ TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
                        "o máximo por hora e por dia de cada uma."),
         this);
     explicacao->setWordWrap(true);
-    explicacao->setStyleSheet(QStringLiteral("color:#505050;"));
+    explicacao->setStyleSheet(Tema::estiloNota());
     raiz->addWidget(explicacao);
 
     auto* barra = new QHBoxLayout;
@@ -83,7 +69,7 @@ TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
     barra->addWidget(btnEditar);
     barra->addWidget(btnExcluirConta);
     barra->addSpacing(4);
-    barra->addWidget(divisoria(this));
+    barra->addWidget(Controles::divisoria(this));
     barra->addSpacing(4);
     barra->addWidget(btnDesativar);
     barra->addWidget(btnResetar);
@@ -103,8 +89,7 @@ TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
     gridContas->verticalHeader()->setDefaultSectionSize(26);
     gridContas->horizontalHeader()->setHighlightSections(false);
     gridContas->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    gridContas->setStyleSheet(QStringLiteral("QTableView { gridline-color: #dcdcdc; }"
-                                             "QHeaderView::section { padding: 4px 6px; }"));
+    gridContas->setStyleSheet(Tema::estiloGrade());
     ajustarColunas();
     raiz->addWidget(gridContas, 1);
 
@@ -112,7 +97,7 @@ TfrContas::TfrContas(DialogoConta* dialogo, QWidget* parent)
     lblResumo = new QLabel(this);
     lblResumo->setObjectName(QStringLiteral("lblResumo"));
     auto* dica = new QLabel(QStringLiteral("Dê um duplo clique numa conta para editá-la."), this);
-    dica->setStyleSheet(QStringLiteral("color:#808080;"));
+    dica->setStyleSheet(Tema::folha(QStringLiteral("color:@textoApagado;")));
     rodape->addWidget(lblResumo);
     rodape->addStretch(1);
     rodape->addWidget(dica);

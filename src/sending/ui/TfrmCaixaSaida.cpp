@@ -3,8 +3,13 @@
 #include "core/Links.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
+#include "core/ServicosOnline.h"
 #include "core/Util.h"
 #include "core/ui/AbridorSistema.h"
+#include "core/ui/Controles.h"
+#include "core/ui/FaixaTitulo.h"
+#include "core/ui/Posicionamento.h"
+#include "core/ui/Tema.h"
 #include "database/ui/TfrmLog.h"
 #include "records/ModeloConfig.h"
 #include "records/NegConfig.h"
@@ -34,69 +39,12 @@
 
 namespace {
 
-const QString kCorTexto = QStringLiteral("#1f2d3d");
+using Controles::botao;
+using Controles::rotulo;
+using Controles::tituloSecao;
+
 const QString kCorPreta = QStringLiteral("#000000");
-const QString kCorVermelha = QStringLiteral("#d40000");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai,
-                   QStyle::StandardPixmap icone = QStyle::SP_CustomBase) {
-    auto* b = icone == QStyle::SP_CustomBase
-                  ? new QPushButton(texto, pai)
-                  : new QPushButton(pai->style()->standardIcon(icone), texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(28);
-    return b;
-}
-
-// Os "(ajuda)" são links discretos ao lado da opção que explicam.
-QPushButton* botaoAjuda(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setFlat(true);
-    b->setAutoDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:#0b62b0;border:none;padding:0 2px;"
-                                    "text-decoration:underline;}"
-                                    "QPushButton:hover{color:#d40000;}"));
-    return b;
-}
-
-QLabel* rotulo(const QString& texto, QWidget* pai, bool negrito = false) {
-    auto* l = new QLabel(texto, pai);
-    if (negrito) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QLabel* tituloSecao(const QString& texto, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setStyleSheet(QStringLiteral("color:#123b63;font-weight:bold;font-size:10.5pt;"));
-    return l;
-}
-
-// Um número do resumo do topo: legenda pequena em cima, valor grande embaixo.
-QLabel* cartao(QHBoxLayout* linha, const QString& legenda, const QString& nome, QWidget* pai) {
-    auto* caixa = new QFrame(pai);
-    caixa->setObjectName(QStringLiteral("cartao"));
-    caixa->setStyleSheet(QStringLiteral(
-        "QFrame#cartao{background:white;border:1px solid #d5dde6;border-radius:5px;}"));
-    auto* l = new QVBoxLayout(caixa);
-    l->setContentsMargins(12, 6, 12, 6);
-    l->setSpacing(0);
-    auto* leg = new QLabel(legenda, caixa);
-    leg->setStyleSheet(QStringLiteral("color:#5a6b7b;font-size:8.5pt;"));
-    auto* valor = new QLabel(QStringLiteral("0"), caixa);
-    valor->setObjectName(nome);
-    valor->setStyleSheet(QStringLiteral("color:#0b4f8a;font-size:14pt;font-weight:bold;"));
-    l->addWidget(leg);
-    l->addWidget(valor);
-    linha->addWidget(caixa);
-    return valor;
-}
+const QString kCorVermelha = Tema::hex(Tema::corVermelho);
 
 } // namespace
 
@@ -110,6 +58,7 @@ TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& period
     setWindowTitle(kTitulo);
     resize(960, 640);
     setMinimumSize(820, 520);
+    Posicionamento::aoMostrar(this);
 
     gModeloConfig = new ModeloConfig(&gControlador->catalogo(), this);
 
@@ -123,18 +72,18 @@ TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& period
     pnPausa->setObjectName(QStringLiteral("pnPausa"));
     pnPausa->setCursor(Qt::PointingHandCursor);
     pnPausa->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-    pnPausa->setStyleSheet(QStringLiteral(
-        "QPushButton#pnPausa{background:#d9534f;color:white;font-weight:bold;font-size:10.5pt;"
+    pnPausa->setStyleSheet(Tema::folha(QStringLiteral(
+        "QPushButton#pnPausa{background:@faixaPausa;color:white;font-weight:bold;font-size:10.5pt;"
         "border:none;padding:9px;}"
-        "QPushButton#pnPausa:hover{background:#c9302c;}"));
+        "QPushButton#pnPausa:hover{background:@faixaPausaRealce;}")));
     pnPausa->setVisible(false);
     raiz->addWidget(pnPausa);
 
     // Resumo: situação e os números da caixa.
     auto* resumo = new QFrame(this);
     resumo->setObjectName(QStringLiteral("pnResumo"));
-    resumo->setStyleSheet(
-        QStringLiteral("QFrame#pnResumo{background:#eef2f6;border-bottom:1px solid #d5dde6;}"));
+    resumo->setStyleSheet(Tema::folha(
+        QStringLiteral("QFrame#pnResumo{background:@fundoBarra;border-bottom:1px solid @borda;}")));
     auto* lr = new QVBoxLayout(resumo);
     lr->setContentsMargins(16, 10, 16, 10);
     lr->setSpacing(8);
@@ -146,24 +95,24 @@ TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& period
     lbStatus->setStyleSheet(QStringLiteral("color:") + kCorPreta + QLatin1Char(';'));
     linhaStatus->addWidget(lbStatus);
     btnAjudaStatus =
-        botaoAjuda(QStringLiteral("btnAjudaStatus"), QStringLiteral("(ajuda)"), resumo);
+        Controles::botaoLink(QStringLiteral("btnAjudaStatus"), QStringLiteral("(ajuda)"), resumo);
     btnAjudaStatus->setVisible(false);
     linhaStatus->addWidget(btnAjudaStatus);
     linhaStatus->addStretch(1);
     linhaStatus->addWidget(rotulo(QStringLiteral("Prioridade:"), resumo));
     lbPrioridadeTopo = rotulo(ControladorCaixaSaida::kSemPrioridade, resumo, true);
     lbPrioridadeTopo->setObjectName(QStringLiteral("lbPrioridadeTopo"));
-    lbPrioridadeTopo->setStyleSheet(QStringLiteral("color:#0b4f8a;"));
+    lbPrioridadeTopo->setStyleSheet(Tema::folha(QStringLiteral("color:@marca;")));
     linhaStatus->addWidget(lbPrioridadeTopo);
     lr->addLayout(linhaStatus);
     auto* cartoes = new QHBoxLayout;
     cartoes->setSpacing(10);
-    lbQtdTotal = cartao(cartoes, QStringLiteral("Mensagens aguardando envio"),
-                        QStringLiteral("lbQtdTotal"), resumo);
-    lbQtdMsg =
-        cartao(cartoes, QStringLiteral("Campanhas na caixa"), QStringLiteral("lbQtdMsg"), resumo);
-    lbContasAtivas =
-        cartao(cartoes, QStringLiteral("Contas ativas"), QStringLiteral("lbContasAtivas"), resumo);
+    lbQtdTotal = Controles::cartao(cartoes, QStringLiteral("Mensagens aguardando envio"),
+                                   QStringLiteral("lbQtdTotal"), resumo);
+    lbQtdMsg = Controles::cartao(cartoes, QStringLiteral("Campanhas na caixa"),
+                                 QStringLiteral("lbQtdMsg"), resumo);
+    lbContasAtivas = Controles::cartao(cartoes, QStringLiteral("Contas ativas"),
+                                       QStringLiteral("lbContasAtivas"), resumo);
     cartoes->addStretch(1);
     lr->addLayout(cartoes);
     raiz->addWidget(resumo);
@@ -181,7 +130,7 @@ TfrmCaixaSaida::TfrmCaixaSaida(QWidget* parent, const PeriodosCaixaSaida& period
                                     QStringLiteral("Erros")),
                       QStringLiteral("Erros"));
     lbxErros->setStyleSheet(
-        QStringLiteral("QListView{color:#b00000;} QListView::item{padding:2px 4px;}"));
+        Tema::folha(QStringLiteral("QListView{color:@erro;} QListView::item{padding:2px 4px;}")));
     pgControl->addTab(criarAbaTentativas(), QStringLiteral("Novas tentativas"));
     pgControl->addTab(criarAbaConfiguracoes(), QStringLiteral("Configurações"));
     auto* corpo = new QWidget(this);
@@ -206,32 +155,8 @@ TfrmCaixaSaida::~TfrmCaixaSaida() {
 }
 
 QWidget* TfrmCaixaSaida::criarTopo() {
-    auto* topo = new QFrame(this);
-    topo->setObjectName(QStringLiteral("pnTopo"));
-    topo->setStyleSheet(QStringLiteral(
-        "QFrame#pnTopo{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #0b4f8a,"
-        "stop:1 #14869e);}"
-        "QFrame#pnTopo QLabel{color:white;}"
-        "QFrame#pnTopo QPushButton{color:white;background:rgba(255,255,255,0.12);border:1px "
-        "solid rgba(255,255,255,0.35);border-radius:4px;padding:5px 12px;}"
-        "QFrame#pnTopo QPushButton:hover{background:rgba(255,255,255,0.25);}"
-        "QFrame#pnTopo QPushButton:disabled{color:rgba(255,255,255,0.5);}"));
-    auto* hl = new QHBoxLayout(topo);
-    hl->setContentsMargins(16, 10, 16, 10);
-    hl->setSpacing(8);
-    auto* textos = new QVBoxLayout;
-    textos->setSpacing(0);
-    auto* titulo = new QLabel(kTitulo, topo);
-    QFont f = titulo->font();
-    f.setPixelSize(21);
-    f.setBold(true);
-    titulo->setFont(f);
-    auto* sub = new QLabel(QStringLiteral("Envio pelas suas contas"), topo);
-    sub->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.85);"));
-    textos->addWidget(titulo);
-    textos->addWidget(sub);
-    hl->addLayout(textos);
-    hl->addStretch(1);
+    auto* topo = new FaixaTitulo(kTitulo, QStringLiteral("Envio pelas suas contas"), this,
+                                 FaixaTitulo::Disposicao::Empilhada, 21);
 
     btnPausar = botao(QStringLiteral("btnPausar"), ControladorCaixaSaida::kBotaoPausar, topo,
                       QStyle::SP_MediaPause);
@@ -247,7 +172,7 @@ QWidget* TfrmCaixaSaida::criarTopo() {
     btnTutorial = botao(QStringLiteral("btnTutorial"), QStringLiteral("Tutorial em vídeo"), topo);
     for (QPushButton* b : {btnPausar, btnGerenciar, btnAbrirPasta, btnHistorico, btnTutorial}) {
         b->setCursor(Qt::PointingHandCursor);
-        hl->addWidget(b);
+        topo->adicionar(b);
     }
     return topo;
 }
@@ -272,8 +197,7 @@ QWidget* TfrmCaixaSaida::criarAbaProcessos() {
     auto* direita = new QFrame(aba);
     direita->setObjectName(QStringLiteral("pnOpcoes"));
     direita->setFixedWidth(410);
-    direita->setStyleSheet(QStringLiteral(
-        "QFrame#pnOpcoes{background:#f7f9fb;border:1px solid #d5dde6;border-radius:5px;}"));
+    direita->setStyleSheet(Tema::estiloPainel(QStringLiteral("QFrame#pnOpcoes")));
     auto* ld = new QVBoxLayout(direita);
     ld->setContentsMargins(14, 12, 14, 12);
     ld->setSpacing(8);
@@ -292,15 +216,13 @@ QWidget* TfrmCaixaSaida::criarAbaProcessos() {
     auto* dica =
         new QLabel(QStringLiteral("Mensagens enviadas ao mesmo tempo: de 1 a 30."), direita);
     dica->setWordWrap(true);
-    dica->setStyleSheet(QStringLiteral("color:#6a6a6a;"));
+    dica->setStyleSheet(Tema::estiloNota());
     ld->addWidget(dica);
     btnLimparMemoria = botao(QStringLiteral("btnLimparMemoria"), QStringLiteral("Limpar memória"),
                              direita, QStyle::SP_BrowserReload);
     ld->addWidget(btnLimparMemoria, 0, Qt::AlignLeft);
 
-    auto* linha = new QFrame(direita);
-    linha->setFrameShape(QFrame::HLine);
-    linha->setStyleSheet(QStringLiteral("color:#d5dde6;"));
+    auto* linha = Controles::divisoria(direita, Qt::Horizontal);
     ld->addSpacing(4);
     ld->addWidget(linha);
     ld->addSpacing(4);
@@ -308,8 +230,8 @@ QWidget* TfrmCaixaSaida::criarAbaProcessos() {
     auto* linhaAnti = new QHBoxLayout;
     ckbAntiTravamento = new QCheckBox(QStringLiteral("Ativar sistema anti-travamento"), direita);
     ckbAntiTravamento->setObjectName(QStringLiteral("ckbAntiTravamento"));
-    btnAjudaAntiTravamento =
-        botaoAjuda(QStringLiteral("btnAjudaAntiTravamento"), QStringLiteral("(Ajuda)"), direita);
+    btnAjudaAntiTravamento = Controles::botaoLink(QStringLiteral("btnAjudaAntiTravamento"),
+                                                  QStringLiteral("(Ajuda)"), direita);
     linhaAnti->addWidget(ckbAntiTravamento);
     linhaAnti->addWidget(btnAjudaAntiTravamento);
     linhaAnti->addStretch(1);
@@ -319,8 +241,8 @@ QWidget* TfrmCaixaSaida::criarAbaProcessos() {
     ckbSalvarErros =
         new QCheckBox(QStringLiteral("Cadastrar erros permanentes na lista de exclusão"), direita);
     ckbSalvarErros->setObjectName(QStringLiteral("ckbSalvarErros"));
-    btnAjudaSalvarErros =
-        botaoAjuda(QStringLiteral("btnAjudaSalvarErros"), QStringLiteral("(Ajuda)"), direita);
+    btnAjudaSalvarErros = Controles::botaoLink(QStringLiteral("btnAjudaSalvarErros"),
+                                               QStringLiteral("(Ajuda)"), direita);
     linhaErros->addWidget(ckbSalvarErros);
     linhaErros->addWidget(btnAjudaSalvarErros);
     linhaErros->addStretch(1);
@@ -356,7 +278,7 @@ QWidget* TfrmCaixaSaida::criarAbaMensagens() {
     barra->addWidget(rotulo(QStringLiteral("Prioridade:"), aba));
     lbPrioridade = rotulo(ControladorCaixaSaida::kSemPrioridade, aba, true);
     lbPrioridade->setObjectName(QStringLiteral("lbPrioridade"));
-    lbPrioridade->setStyleSheet(QStringLiteral("color:#0b4f8a;"));
+    lbPrioridade->setStyleSheet(Tema::folha(QStringLiteral("color:@marca;")));
     barra->addWidget(lbPrioridade);
     barra->addStretch(1);
     l->addLayout(barra);
@@ -424,7 +346,7 @@ QWidget* TfrmCaixaSaida::criarAbaLista(QListView*& lista, QPushButton*& zerar,
                        "em \"Histórico detalhado\".")
             .arg(modelo.limite()),
         aba);
-    nota->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    nota->setStyleSheet(Tema::estiloNota());
     barra->addWidget(nota);
     barra->addStretch(1);
     zerar = botao(QStringLiteral("btnZerar") + nome, QStringLiteral("Zerar log"), aba,
@@ -447,7 +369,7 @@ QWidget* TfrmCaixaSaida::criarAbaTentativas() {
                        "horas. Sem sucesso em 3 dias, ela vai para a pasta \"falhas\"."),
         aba);
     explica->setWordWrap(true);
-    explica->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    explica->setStyleSheet(Tema::estiloNota());
     l->addWidget(explica);
     gridTentativas = new QTableWidget(0, 4, aba);
     gridTentativas->setObjectName(QStringLiteral("gridTentativas"));
@@ -505,7 +427,7 @@ QWidget* TfrmCaixaSaida::criarAbaConfiguracoes() {
     l->setSpacing(8);
     auto* expl =
         new QLabel(QStringLiteral("Clique no valor de uma configuração para alterá-lo."), aba);
-    expl->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    expl->setStyleSheet(Tema::estiloNota());
     l->addWidget(expl);
 
     gridConfig = new QTableView(aba);
@@ -528,8 +450,7 @@ QWidget* TfrmCaixaSaida::criarAbaConfiguracoes() {
 
     pnValor = new QFrame(aba);
     pnValor->setObjectName(QStringLiteral("pnValor"));
-    pnValor->setStyleSheet(QStringLiteral(
-        "QFrame#pnValor{background:#f7f9fb;border:1px solid #d5dde6;border-radius:5px;}"));
+    pnValor->setStyleSheet(Tema::estiloPainel(QStringLiteral("QFrame#pnValor")));
     auto* lv = new QHBoxLayout(pnValor);
     lv->setContentsMargins(12, 10, 12, 10);
     lv->setSpacing(14);
@@ -737,8 +658,8 @@ void TfrmCaixaSaida::mostrarContas(const QList<LinhaContaStatus>& linhas) {
         // A conta em espera depois de uma recusa diz por quê e até quando.
         celula(i, 5, l.situacao.isEmpty() ? QStringLiteral("Disponível") : l.situacao, false);
         gridContas->item(i, 5)->setToolTip(l.situacao);
-        gridContas->item(i, 5)->setForeground(l.situacao.isEmpty() ? QColor(0x2e, 0x7d, 0x32)
-                                                                   : QColor(0xb0, 0x00, 0x00));
+        gridContas->item(i, 5)->setForeground(
+            Tema::cor(l.situacao.isEmpty() ? Tema::corOk : Tema::corErro));
         if (!emailSelecionado.isEmpty() && l.email == emailSelecionado &&
             gridContas->currentRow() != i)
             gridContas->selectRow(i);
@@ -885,11 +806,11 @@ void TfrmCaixaSaida::abrirPastaClick() {
 }
 
 void TfrmCaixaSaida::tutorialClick() {
-    const QString url = Links::valor(QStringLiteral("tutorial_caixa_saida"));
+    const QString url = Links::valor(ServicosOnline::kTutorialCaixaSaida);
     if (url.isEmpty()) {
-        msgInformacao(QStringLiteral("O endereço do tutorial em vídeo da caixa de saída não está "
-                                     "configurado. Informe-o na linha tutorial_caixa_saida= do "
-                                     "arquivo config_links.txt, na pasta do programa."));
+        if (msgPergunta(ServicosOnline::textoNaoConfigurado(ServicosOnline::kTutorialCaixaSaida),
+                        QStringLiteral("Configurar agora"), QStringLiteral("Agora não")) == mrSim)
+            emit configurarServicosOnline(ServicosOnline::kTutorialCaixaSaida);
         return;
     }
     gAbridor->abrir(QUrl(url));

@@ -140,6 +140,9 @@ signals:
     void resumoAtualizado(const ResumoCaixaSaida& resumo);
     // "Configurar contas": a janela principal mostra a aba de contas.
     void configurarContas();
+    // "Configurar agora" de um endereço que falta (o tutorial): a janela principal mostra a
+    // página "Serviços online" com o cursor no campo da chave.
+    void configurarServicosOnline(const QString& chave);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -2,7 +2,10 @@
 
 #include "core/Notificador.h"
 #include "core/Util.h"
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/FaixaTitulo.h"
+#include "core/ui/Posicionamento.h"
+#include "core/ui/Tema.h"
 #include "sending/AcoesCaixaSaida.h"
 
 #include <QApplication>
@@ -22,22 +25,10 @@
 
 namespace {
 
-QPushButton* botaoAcao(const QString& nome, const QString& texto, QStyle::StandardPixmap icone,
-                       QWidget* pai) {
-    auto* b = new QPushButton(pai->style()->standardIcon(icone), texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(34);
-    b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:4px 12px;}"));
-    return b;
-}
-
-QPushButton* botaoPequeno(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(26);
-    return b;
+QLabel* rotuloGrupo(const QString& texto, QWidget* pai) {
+    auto* l = new QLabel(texto, pai);
+    l->setStyleSheet(Tema::folha(QStringLiteral("color:@textoSuave;font-weight:bold;")));
+    return l;
 }
 
 } // namespace
@@ -51,32 +42,17 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     setAttribute(Qt::WA_DeleteOnClose);
     resize(860, 540);
     setMinimumSize(760, 460);
+    Posicionamento::aoMostrar(this);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
     // Faixa do título, no mesmo azul do topo da janela principal.
-    auto* topo = new QFrame(this);
-    topo->setObjectName(QStringLiteral("pnTopo"));
-    topo->setStyleSheet(QStringLiteral(
-        "QFrame#pnTopo{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #0b4f8a,"
-        "stop:1 #14869e);} QLabel{color:white;}"));
-    auto* lt = new QVBoxLayout(topo);
-    lt->setContentsMargins(20, 12, 20, 12);
-    lt->setSpacing(2);
-    auto* titulo = new QLabel(QStringLiteral("Ações em massa para a caixa de saída"), topo);
-    QFont ft = titulo->font();
-    ft.setPixelSize(19);
-    ft.setBold(true);
-    titulo->setFont(ft);
-    auto* sub = new QLabel(
+    raiz->addWidget(new FaixaTitulo(
+        QStringLiteral("Ações em massa para a caixa de saída"),
         QStringLiteral("Obtenha dados ou elimine mensagens da caixa de saída usando filtros"),
-        topo);
-    sub->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.85);"));
-    lt->addWidget(titulo);
-    lt->addWidget(sub);
-    raiz->addWidget(topo);
+        this));
 
     auto* corpo = new QWidget(this);
     auto* lc = new QHBoxLayout(corpo);
@@ -94,38 +70,38 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     fn.setBold(true);
     fn.setPointSizeF(fn.pointSizeF() * 1.25);
     lbQtdTotal->setFont(fn);
-    lbQtdTotal->setStyleSheet(QStringLiteral("color:#0b4f8a;"));
+    lbQtdTotal->setStyleSheet(Tema::folha(QStringLiteral("color:@marca;")));
     linhaTotal->addWidget(rotTotal);
     linhaTotal->addWidget(lbQtdTotal);
     linhaTotal->addStretch(1);
     colAcoes->addLayout(linhaTotal);
     colAcoes->addSpacing(4);
 
-    auto* grupoApagar = new QLabel(QStringLiteral("Eliminar mensagens"), corpo);
-    grupoApagar->setStyleSheet(QStringLiteral("color:#6a6a6a;font-weight:bold;"));
-    colAcoes->addWidget(grupoApagar);
-    btnApagarTodas = botaoAcao(QStringLiteral("btnApagarTodas"),
-                               QStringLiteral("Apagar todas as mensagens da caixa de saída"),
-                               QStyle::SP_TrashIcon, corpo);
-    btnApagarEmail = botaoAcao(QStringLiteral("btnApagarEmail"),
-                               QStringLiteral("Apagar mensagens que tiverem no e-mail..."),
-                               QStyle::SP_DialogDiscardButton, corpo);
-    btnApagarAssunto = botaoAcao(QStringLiteral("btnApagarAssunto"),
-                                 QStringLiteral("Apagar mensagens que tiverem no assunto..."),
-                                 QStyle::SP_DialogDiscardButton, corpo);
+    colAcoes->addWidget(rotuloGrupo(QStringLiteral("Eliminar mensagens"), corpo));
+    btnApagarTodas = Controles::botaoAcao(
+        QStringLiteral("btnApagarTodas"),
+        QStringLiteral("Apagar todas as mensagens da caixa de saída"), QStyle::SP_TrashIcon, corpo);
+    btnApagarEmail =
+        Controles::botaoAcao(QStringLiteral("btnApagarEmail"),
+                             QStringLiteral("Apagar mensagens que tiverem no e-mail..."),
+                             QStyle::SP_DialogDiscardButton, corpo);
+    btnApagarAssunto =
+        Controles::botaoAcao(QStringLiteral("btnApagarAssunto"),
+                             QStringLiteral("Apagar mensagens que tiverem no assunto..."),
+                             QStyle::SP_DialogDiscardButton, corpo);
     colAcoes->addWidget(btnApagarTodas);
     colAcoes->addWidget(btnApagarEmail);
     colAcoes->addWidget(btnApagarAssunto);
     colAcoes->addSpacing(6);
-    auto* grupoListar = new QLabel(QStringLiteral("Consultar"), corpo);
-    grupoListar->setStyleSheet(QStringLiteral("color:#6a6a6a;font-weight:bold;"));
-    colAcoes->addWidget(grupoListar);
-    btnListarEmails = botaoAcao(QStringLiteral("btnListarEmails"),
-                                QStringLiteral("Listar os e-mails que estão na caixa de saída..."),
-                                QStyle::SP_FileDialogDetailedView, corpo);
-    btnListarAssuntos = botaoAcao(QStringLiteral("btnListarAssuntos"),
-                                  QStringLiteral("Listar assuntos contidos nas mensagens"),
-                                  QStyle::SP_FileDialogContentsView, corpo);
+    colAcoes->addWidget(rotuloGrupo(QStringLiteral("Consultar"), corpo));
+    btnListarEmails =
+        Controles::botaoAcao(QStringLiteral("btnListarEmails"),
+                             QStringLiteral("Listar os e-mails que estão na caixa de saída..."),
+                             QStyle::SP_FileDialogDetailedView, corpo);
+    btnListarAssuntos =
+        Controles::botaoAcao(QStringLiteral("btnListarAssuntos"),
+                             QStringLiteral("Listar assuntos contidos nas mensagens"),
+                             QStyle::SP_FileDialogContentsView, corpo);
     colAcoes->addWidget(btnListarEmails);
     colAcoes->addWidget(btnListarAssuntos);
     colAcoes->addSpacing(6);
@@ -133,7 +109,7 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     auto* linhaListar = new QHBoxLayout;
     ckbListar = new QCheckBox(QStringLiteral("Listar os e-mails afetados"), corpo);
     ckbListar->setObjectName(QStringLiteral("ckbListar"));
-    btnAjuda = botaoPequeno(QStringLiteral("btnAjuda"), QStringLiteral("Ajuda"), corpo);
+    btnAjuda = Controles::botao(QStringLiteral("btnAjuda"), QStringLiteral("Ajuda"), corpo);
     linhaListar->addWidget(ckbListar);
     linhaListar->addWidget(btnAjuda);
     linhaListar->addStretch(1);
@@ -148,8 +124,9 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     // Com a lista escondida, o lugar dela explica como fazê-la aparecer.
     pnDica = new QFrame(corpo);
     pnDica->setObjectName(QStringLiteral("pnDica"));
-    pnDica->setStyleSheet(QStringLiteral(
-        "QFrame#pnDica{background:#f7f9fb;border:1px dashed #c5d0db;border-radius:6px;}"));
+    pnDica->setStyleSheet(
+        Tema::folha(QStringLiteral("QFrame#pnDica{background:@fundoPainel;border:1px dashed @borda;"
+                                   "border-radius:6px;}")));
     auto* ldi = new QVBoxLayout(pnDica);
     ldi->setContentsMargins(24, 24, 24, 24);
     auto* textoDica = new QLabel(
@@ -159,7 +136,7 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
         pnDica);
     textoDica->setWordWrap(true);
     textoDica->setAlignment(Qt::AlignCenter);
-    textoDica->setStyleSheet(QStringLiteral("color:#5a6b7b;"));
+    textoDica->setStyleSheet(Tema::estiloNota());
     ldi->addStretch(1);
     ldi->addWidget(textoDica);
     ldi->addStretch(1);
@@ -171,9 +148,7 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     auto* ll = new QVBoxLayout(pnLista);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(6);
-    auto* rotLista = new QLabel(QStringLiteral("E-mails"), pnLista);
-    rotLista->setStyleSheet(QStringLiteral("color:#6a6a6a;font-weight:bold;"));
-    ll->addWidget(rotLista);
+    ll->addWidget(rotuloGrupo(QStringLiteral("E-mails"), pnLista));
     mmoEmails = new QPlainTextEdit(pnLista);
     mmoEmails->setObjectName(QStringLiteral("mmoEmails"));
     mmoEmails->setReadOnly(true);
@@ -181,15 +156,15 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
     mmoEmails->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white;}"));
     ll->addWidget(mmoEmails, 1);
     auto* ferramentas = new QHBoxLayout;
-    btnLimparLista =
-        botaoPequeno(QStringLiteral("btnLimparLista"), QStringLiteral("Limpar a lista"), pnLista);
+    btnLimparLista = Controles::botao(QStringLiteral("btnLimparLista"),
+                                      QStringLiteral("Limpar a lista"), pnLista);
     btnCopiarLista =
-        botaoPequeno(QStringLiteral("btnCopiarLista"), QStringLiteral("Copiar lista"), pnLista);
-    btnSelecionarTudo = botaoPequeno(QStringLiteral("btnSelecionarTudo"),
-                                     QStringLiteral("Selecionar tudo"), pnLista);
+        Controles::botao(QStringLiteral("btnCopiarLista"), QStringLiteral("Copiar lista"), pnLista);
+    btnSelecionarTudo = Controles::botao(QStringLiteral("btnSelecionarTudo"),
+                                         QStringLiteral("Selecionar tudo"), pnLista);
     lbItens = new QLabel(QStringLiteral("itens: 0"), pnLista);
     lbItens->setObjectName(QStringLiteral("lbItens"));
-    lbItens->setStyleSheet(QStringLiteral("color:#505050;"));
+    lbItens->setStyleSheet(Tema::estiloNota());
     ferramentas->addWidget(btnLimparLista);
     ferramentas->addWidget(btnCopiarLista);
     ferramentas->addWidget(btnSelecionarTudo);
@@ -202,13 +177,13 @@ TfrmCaixaSaidaAction::TfrmCaixaSaidaAction(QWidget* janelaCaixa, ReservaArquivos
 
     auto* rodape = new QFrame(this);
     rodape->setObjectName(QStringLiteral("pnRodape"));
-    rodape->setStyleSheet(
-        QStringLiteral("QFrame#pnRodape{background:#eef2f6;border-top:1px solid #d5dde6;}"));
+    rodape->setStyleSheet(Tema::folha(
+        QStringLiteral("QFrame#pnRodape{background:@fundoBarra;border-top:1px solid @borda;}")));
     auto* lr = new QHBoxLayout(rodape);
     lr->setContentsMargins(16, 8, 16, 8);
     lr->addStretch(1);
-    btnFechar = botaoPequeno(QStringLiteral("btnFechar"), QStringLiteral("Fechar"), rodape);
-    EstiloJanela::ajustarBotao(btnFechar);
+    btnFechar = Controles::botao(QStringLiteral("btnFechar"), QStringLiteral("Fechar"), rodape);
+    Controles::ajustarBotao(btnFechar);
     lr->addWidget(btnFechar);
     raiz->addWidget(rodape);
 

@@ -1,6 +1,7 @@
 #include "sending/ui/TfrmContas2.h"
 
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Controles.h"
+#include "core/ui/Tema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,15 +29,14 @@ constexpr quint32 clSalmao = 0x7985F2;
 QLabel* rotuloExemplo(const QString& texto, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0x6B, 0x72, 0x80));
+    p.setColor(QPalette::WindowText, Tema::cor(Tema::corTextoSuave));
     l->setPalette(p);
     return l;
 }
 
 } // namespace
 
-TfrmContas2::TfrmContas2(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TfrmContas2::TfrmContas2(QWidget* parent) : MolduraDialogo(parent, Rolagem::Sim) {
     setObjectName(QStringLiteral("frmContas2"));
     setWindowTitle(QStringLiteral("Configurar conta de envio"));
     // Modal para a janela de onde veio, não para o programa inteiro: a janela de
@@ -46,7 +46,6 @@ TfrmContas2::TfrmContas2(QWidget* parent)
     gNeg = new NegContaDialogo(this);
     montar();
     ligar();
-    EstiloJanela::centralizar(this);
 }
 
 void TfrmContas2::montar() {
@@ -74,9 +73,9 @@ void TfrmContas2::montar() {
     lblSenhaIlegivel->setObjectName(QStringLiteral("lblSenhaIlegivel"));
     lblSenhaIlegivel->setWordWrap(true);
     // As mesmas cores do quadro "Importante": é um aviso, não um erro do que foi digitado.
-    lblSenhaIlegivel->setStyleSheet(
-        QStringLiteral("QLabel#lblSenhaIlegivel { background: #FFF8DC; color: #8A5A00; "
-                       "border: 1px solid #E3C770; border-radius: 4px; padding: 4px 6px; }"));
+    lblSenhaIlegivel->setStyleSheet(Tema::folha(
+        QStringLiteral("QLabel#lblSenhaIlegivel { background: @avisoFundo; color: @avisoTexto; "
+                       "border: 1px solid @avisoBorda; border-radius: 4px; padding: 4px 6px; }")));
     lblSenhaIlegivel->hide();
     edtUsuario = campoTexto("edtUsuario", 0);
     edtUsuario->setToolTip(QStringLiteral("Normalmente é o próprio e-mail"));
@@ -95,14 +94,8 @@ void TfrmContas2::montar() {
     lblIlimitado = rotuloExemplo(QStringLiteral("0 = ilimitado"), this);
     lblIlimitado->setObjectName(QStringLiteral("lblIlimitado"));
 
-    btnStatusHelp = new QPushButton(QStringLiteral("(ajuda)"), this);
-    btnStatusHelp->setObjectName(QStringLiteral("btnStatusHelp"));
-    btnStatusHelp->setFlat(true);
-    btnStatusHelp->setCursor(Qt::PointingHandCursor);
-    btnStatusHelp->setAutoDefault(false);
-    btnStatusHelp->setStyleSheet(
-        QStringLiteral("QPushButton { color: #1a56db; text-decoration: underline; border: none; "
-                       "padding: 0 4px; }"));
+    btnStatusHelp =
+        Controles::botaoLink(QStringLiteral("btnStatusHelp"), QStringLiteral("(ajuda)"), this);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -178,18 +171,19 @@ void TfrmContas2::montar() {
     lc->addWidget(btnCopiarImportante);
     li->addLayout(lc);
     // Um aviso, não mais um grupo de campos: fundo amarelo-claro para chamar o olho.
-    gbImportante->setStyleSheet(
-        QStringLiteral("QGroupBox#gbImportante { background: #FFF8DC; border: 1px solid #E3C770; "
-                       "border-radius: 4px; margin-top: 1.3em; padding: 6px 4px 4px 4px; }"
+    gbImportante->setStyleSheet(Tema::folha(
+        QStringLiteral("QGroupBox#gbImportante { background: @avisoFundo; border: 1px solid "
+                       "@avisoBorda; border-radius: 4px; margin-top: 1.3em; padding: 6px 4px 4px "
+                       "4px; }"
                        "QGroupBox#gbImportante::title { subcontrol-origin: margin; left: 10px; "
-                       "padding: 0 4px; font-weight: bold; color: #8A5A00; }"));
+                       "padding: 0 4px; font-weight: bold; color: @avisoTexto; }")));
     gbImportante->hide();
 
     btnTentar =
         new QPushButton(QStringLiteral("Não sei a configuração do Servidor e da Porta"), this);
     btnTentar->setObjectName(QStringLiteral("btnTentar"));
     btnTentar->setAutoDefault(false);
-    EstiloJanela::ajustarBotao(btnTentar);
+    Controles::ajustarBotao(btnTentar);
 
     pbAtividade = new QProgressBar(this);
     pbAtividade->setObjectName(QStringLiteral("pbAtividade"));
@@ -202,41 +196,29 @@ void TfrmContas2::montar() {
     pbAtividade->setSizePolicy(sp);
     pbAtividade->hide();
 
-    btnSalvarConta = new QPushButton(QStringLiteral("Testar e salvar"), this);
-    btnSalvarConta->setObjectName(QStringLiteral("btnSalvarConta"));
+    // "Testar e salvar" não fecha sozinho: só depois que o teste passa (btnSalvarContaClick).
+    btnSalvarConta =
+        adicionarBotao(QStringLiteral("btnSalvarConta"), QStringLiteral("Testar e salvar"),
+                       QDialogButtonBox::AcceptRole);
+    btnSalvarConta->setAutoDefault(true);
     btnSalvarConta->setDefault(true);
-    EstiloJanela::ajustarBotao(btnSalvarConta, 120);
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setAutoDefault(false);
-    EstiloJanela::ajustarBotao(btnFechar);
+    Controles::ajustarBotao(btnSalvarConta, 120);
+    btnFechar = adicionarBotao(QStringLiteral("btnFechar"), QStringLiteral("Fechar"),
+                               QDialogButtonBox::RejectRole);
+    extras()->addWidget(pbAtividade);
 
     auto* tentar = new QHBoxLayout;
     tentar->addStretch(1);
     tentar->addWidget(btnTentar);
 
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(pbAtividade);
-    barra->addStretch(1);
-    barra->addWidget(btnSalvarConta);
-    barra->addWidget(btnFechar);
-
-    auto* separador = new QFrame(this);
-    separador->setFrameShape(QFrame::HLine);
-    separador->setFrameShadow(QFrame::Sunken);
-
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(20, 16, 20, 14);
+    auto* l = new QVBoxLayout(corpo());
+    l->setContentsMargins(20, 16, 20, 10);
     l->setSpacing(10);
     l->addWidget(lblTitulo);
     l->addSpacing(4);
     l->addLayout(form);
     l->addWidget(gbImportante);
     l->addLayout(tentar);
-    l->addWidget(separador);
-    l->addLayout(barra);
-    // O quadro "Importante" aparece e some: a janela acompanha o conteúdo.
-    l->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(edtEmail, edtSenha);
     setTabOrder(edtSenha, edtUsuario);
@@ -353,8 +335,7 @@ void TfrmContas2::mostrarAvisoSenha() {
 
 void TfrmContas2::pintarPainelAtiva() {
     QPalette p = pnlAtiva->palette();
-    p.setColor(QPalette::Window,
-               EstiloJanela::corWindows(ckbAtiva->isChecked() ? clLimao : clSalmao));
+    p.setColor(QPalette::Window, Tema::corWindows(ckbAtiva->isChecked() ? clLimao : clSalmao));
     pnlAtiva->setPalette(p);
     pnlAtiva->update();
 }
@@ -389,7 +370,7 @@ void TfrmContas2::ckbAtivaClick() {
 void TfrmContas2::reject() {
     if (gNeg->ocupado())
         return;
-    QDialog::reject();
+    MolduraDialogo::reject();
 }
 
 bool TfrmContas2::eventFilter(QObject* obj, QEvent* e) {
@@ -404,7 +385,7 @@ bool TfrmContas2::eventFilter(QObject* obj, QEvent* e) {
         // que deu o foco ainda vai posicionar o cursor.
         QTimer::singleShot(0, edtImportante, &QLineEdit::selectAll);
     }
-    return QDialog::eventFilter(obj, e);
+    return MolduraDialogo::eventFilter(obj, e);
 }
 
 bool DialogoContaJanela::abrirDialogoConta(const QString& email) {

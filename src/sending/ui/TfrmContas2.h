@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/ui/MolduraDialogo.h"
 #include "sending/NegContaDialogo.h"
 #include "sending/ui/TfrContas.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QFrame;
@@ -15,8 +14,10 @@ class QPushButton;
 
 // "Configurar conta de envio": cria ou edita uma conta de envio, que só é gravada depois
 // que uma mensagem de teste saiu por ela. Modal, criado a cada uso. A lógica inteira fica
-// em NegContaDialogo; aqui estão os controles e o repasse dos cliques.
-class TfrmContas2 : public QDialog {
+// em NegContaDialogo; aqui estão os controles e o repasse dos cliques. Os campos rolam
+// quando a tela é baixa (o quadro "Importante" de um Gmail aumenta o diálogo); os botões
+// ficam sempre à vista.
+class TfrmContas2 : public MolduraDialogo {
     Q_OBJECT
 public:
     explicit TfrmContas2(QWidget* parent = nullptr);

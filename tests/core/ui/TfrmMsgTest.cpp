@@ -136,7 +136,9 @@ TEST(TfrmMsg, cadaTipoTemTituloBotoesEIconeProprios) {
             EXPECT_EQ(j.btNao->text(), QStringLiteral("&Não"));
         }
         EXPECT_TRUE(j.ckNaoExibir->isHidden());
-        EXPECT_EQ(j.size(), QSize(740, 249));
+        // Do tamanho do texto (uma palavra), não mais os 740 × 249 fixos de antes.
+        EXPECT_LT(j.width(), 740);
+        EXPECT_LT(j.height(), 249);
         const QImage img = j.imIcone->pixmap().toImage();
         EXPECT_EQ(img.size() / img.devicePixelRatio(), QSize(80, 80));
         icones << img;
