@@ -1,6 +1,7 @@
 #include "tracking/ClienteRastreamento.h"
 
 #include "core/Links.h"
+#include "core/ServicosOnline.h"
 #include "net/ClienteHttp.h"
 
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ ClienteRastreamento::ClienteRastreamento(const QString& base, const Tempos& temp
     : gBase(base), gTempos(tempos) {}
 
 QString ClienteRastreamento::enderecoServico() {
-    QString base = Links::valor(QStringLiteral("servico_rastreamento")).trimmed();
+    QString base = Links::valor(ServicosOnline::kServicoRastreamento).trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (!base.isEmpty() && !base.contains(QLatin1String("://")))
@@ -49,9 +50,7 @@ QString ClienteRastreamento::enderecoServico() {
 }
 
 QString ClienteRastreamento::msgServicoNaoConfigurado() {
-    return QStringLiteral("O endereço do serviço de rastreamento não está configurado. "
-                          "Informe-o na linha servico_rastreamento= do arquivo config_links.txt, "
-                          "na pasta do programa.");
+    return ServicosOnline::textoNaoConfigurado(ServicosOnline::kServicoRastreamento);
 }
 
 ClienteRastreamento::Identidade ClienteRastreamento::criarIdentidade() const {

@@ -21,8 +21,8 @@ public:
 
     explicit ClienteRastreamento(const QString& base, const Tempos& tempos = {});
 
-    // servico_rastreamento= do config_links.txt, sem "/" no fim; sem esquema, https.
-    // Vazio: não configurado.
+    // servico_rastreamento= do config_links.txt (página "Serviços online"), sem "/" no
+    // fim; sem esquema, https. Vazio: não configurado.
     static QString enderecoServico();
     static QString msgServicoNaoConfigurado();
 

@@ -209,8 +209,10 @@ TEST(ClienteRastreamentoSemServico, cadaAcaoDizQueNaoEstaConfigurado) {
     // Sem servico_rastreamento= nada é pedido e nada espera.
     const ClienteRastreamento c(QString{});
     const QString aviso = ClienteRastreamento::msgServicoNaoConfigurado();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("servico_rastreamento=")));
-    EXPECT_TRUE(aviso.contains(QStringLiteral("config_links.txt")));
+    // Diz o que falta e onde informar.
+    EXPECT_TRUE(aviso.contains(QStringLiteral("rastreamento"), Qt::CaseInsensitive))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Serviços online")));
     EXPECT_EQ(c.criarIdentidade().erro, aviso);
     EXPECT_EQ(c.baixarEventos("1", "s", 0).erro, aviso);
     EXPECT_EQ(c.getMyIP().erro, aviso);

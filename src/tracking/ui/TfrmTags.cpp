@@ -2,7 +2,8 @@
 
 #include "core/Notificador.h"
 #include "core/Util.h"
-#include "core/ui/EstiloJanela.h"
+#include "core/ui/Posicionamento.h"
+#include "core/ui/Tema.h"
 #include "tracking/ControladorTags.h"
 #include "tracking/ModeloTags.h"
 #include "tracking/ui/DelegadoTags.h"
@@ -166,8 +167,9 @@ TfrmTags::TfrmTags(Sqlite::Conexao& conexao, QWidget* parent)
     divisor->setStretchFactor(1, 0);
     raiz->addWidget(divisor);
 
-    const QRect area = EstiloJanela::areaTela();
-    resize(qMin(1340, area.width() - 20), qMin(740, area.height() - 20));
+    // O tamanho que a janela quer; o posicionamento encolhe até caber na tela.
+    resize(1340, 740);
+    Posicionamento::aoMostrar(this);
 
     connect(gControlador, &ControladorTags::baixandoMudou, this, [this](bool b) {
         lbBaixando->setVisible(b);
@@ -391,7 +393,7 @@ QWidget* TfrmTags::criarGrade() {
     lbFaixa->setAlignment(Qt::AlignCenter);
     lbFaixa->setAutoFillBackground(true);
     QPalette pal = lbFaixa->palette();
-    pal.setColor(QPalette::Window, EstiloJanela::corWindows(6611191));
+    pal.setColor(QPalette::Window, Tema::corWindows(6611191));
     pal.setColor(QPalette::WindowText, Qt::black);
     lbFaixa->setPalette(pal);
     QFont negrito = lbFaixa->font();
