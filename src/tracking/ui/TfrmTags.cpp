@@ -168,7 +168,7 @@ TfrmTags::TfrmTags(Sqlite::Conexao& conexao, QWidget* parent)
     raiz->addWidget(divisor);
 
     // O tamanho que a janela quer; o posicionamento encolhe até caber na tela.
-    resize(1340, 740);
+    resize(1340, 700);
     Posicionamento::aoMostrar(this);
 
     connect(gControlador, &ControladorTags::baixandoMudou, this, [this](bool b) {
