@@ -1,10 +1,12 @@
 #include "app/AbasNovoEmail.h"
 
+#include "compose/ui/PaginaMensagem.h"
 #include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
 #include "exclusion/ui/TfrExclusao.h"
 #include "lists/ui/TfrmLista.h"
 #include "sending/ArquivoContas.h"
+#include "sending/Campanha.h"
 #include "sending/ui/TfrCamposCampanha.h"
 #include "sending/ui/TfrContas.h"
 
@@ -49,7 +51,23 @@ void AbasNovoEmail::montarMensagem() {
     gEdtPara->setPlaceholderText(QStringLiteral("Clique aqui para informar os destinatários"));
     formPara->addRow(QStringLiteral("Para:"), gEdtPara);
     aba->layout()->addWidget(linhaPara);
-    static_cast<QBoxLayout*>(aba->layout())->addStretch(1);
+
+    // O editor ocupa o resto da aba; os anexos ganham uma aba própria, depois das quatro.
+    auto* abaAnexos = new QWidget(gMain->pgControlEmail);
+    abaAnexos->setObjectName(QStringLiteral("tabAnexos"));
+    (new QVBoxLayout(abaAnexos))->setContentsMargins(10, 10, 10, 10);
+    gMain->pgControlEmail->addTab(abaAnexos, QStringLiteral("Arquivos anexos"));
+    gMensagem = new PaginaMensagem(aba, abaAnexos, Campanha::instancia(), this);
+    connect(gMensagem, &PaginaMensagem::pedirAbaAnexos, gMain,
+            [m = gMain, abaAnexos] { m->pgControlEmail->setCurrentWidget(abaAnexos); });
+    connect(gMensagem, &PaginaMensagem::pedirAbaMensagem, gMain,
+            [m = gMain] { m->mostrarAba(TfrmMain::abaMensagem); });
+    connect(gMensagem, &PaginaMensagem::pedirTutorial, gMain, &TfrmMain::abrirTutorial);
+    // A janela guarda a sua cópia da lista de anexos (o que o envio leva).
+    connect(&gMensagem->gListaAnexos, &ListaAnexos::alterada, gMain,
+            [m = gMain, pm = gMensagem] { m->gListaAnexos = pm->gListaAnexos.lista(); });
+    // "Editor de mensagem", "Novo e-mail": as abas do editor seguem o formato escolhido.
+    gMain->cmdEditor.ligar(gMensagem, [pm = gMensagem] { pm->mostrarEditor(); });
 
     connect(gMain, &TfrmMain::abaMensagemExibida, this, &AbasNovoEmail::updateCampoPara);
     connect(gEdtPara, &CampoClicavel::clicado, this, [this] {

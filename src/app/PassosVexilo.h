@@ -8,8 +8,7 @@ class ControladorCaixaSaida;
 
 // Quem faz cada passo do carregamento e do fechamento da janela principal. A partida
 // preenche os ponteiros à medida que cria as partes e os esvazia antes de destruí-las;
-// com o ponteiro nulo o passo não faz nada. Os passos vazios são de partes que ainda
-// não existem (editor de mensagem, anexos): quando chegarem, entram aqui.
+// com o ponteiro nulo o passo não faz nada.
 class PassosVexilo : public PassosJanelaPrincipal {
 public:
     AbasNovoEmail* abas = nullptr;
@@ -17,16 +16,17 @@ public:
     ConfiguracoesDescadastramento* configuracoesExclusao = nullptr;
 
     void carregarUltimaCampanha() override;
-    void iniciarEditor() override {}
+    void iniciarEditor() override;
     void carregarContas() override;
-    void carregarUltimaMensagem() override {}
+    void carregarUltimaMensagem() override;
     void loadConfigsExclusao() override;
 
     bool listaEditada() const override;
 
     void salvarContasStatus() override;
-    void salvarMensagem() override {}
+    // Uma falha ao gravar a mensagem sobe como exceção: o fechamento pula o resto.
+    void salvarMensagem() override;
     void salvarCampanha() override;
-    void salvarAnexos() override {}
+    void salvarAnexos() override;
     void liberarObjetos() override {}
 };

@@ -23,6 +23,8 @@ void iniciarCurl() {
 struct Transferencia {
     CURL* curl = nullptr;
     QByteArray* corpo = nullptr;
+    qint64 tamanhoMaximo = 0;
+    bool excedeuTamanho = false;
     int tempoLeituraMs = 5000;
     bool usarGanchos = false;
     QElapsedTimer ocioso; // desde o último byte que andou
@@ -36,6 +38,11 @@ struct Transferencia {
 size_t receber(char* dados, size_t tamanho, size_t quantos, void* usuario) {
     auto* t = static_cast<Transferencia*>(usuario);
     const size_t n = tamanho * quantos;
+    // Sem Content-Length (resposta em pedaços) o limite só pode ser conferido aqui.
+    if (t->tamanhoMaximo > 0 && t->corpo->size() + qint64(n) > t->tamanhoMaximo) {
+        t->excedeuTamanho = true;
+        return 0; // a libcurl encerra com erro de escrita
+    }
     t->corpo->append(dados, qsizetype(n));
     return n;
 }
@@ -97,6 +104,10 @@ QString servidorDe(const QString& url) {
 QString textoDoErro(CURLcode codigo, const Transferencia& t, const char* detalhe,
                     const QString& url, int tempoLeituraMs) {
     const QString servidor = servidorDe(url);
+    if (t.excedeuTamanho || codigo == CURLE_FILESIZE_EXCEEDED)
+        return QStringLiteral("A resposta do servidor %1 passou do tamanho máximo aceito (%2 KB).")
+            .arg(servidor)
+            .arg(t.tamanhoMaximo / 1024);
     switch (codigo) {
     case CURLE_ABORTED_BY_CALLBACK:
         if (t.cancelado)
@@ -198,6 +209,7 @@ RespostaHttp executar(const ClienteHttp& cliente, const QString& url,
     t.curl = c;
     t.corpo = &r.corpo;
     t.tempoLeituraMs = qMax(1, cliente.gTempoLeituraMs);
+    t.tamanhoMaximo = qMax<qint64>(0, cliente.gTamanhoMaximo);
     // Os ganchos processam a fila de eventos: fora da linha da interface não podem rodar.
     const QCoreApplication* app = QCoreApplication::instance();
     t.usarGanchos = cliente.gUsarProgresso && app && QThread::currentThread() == app->thread();
@@ -228,6 +240,9 @@ RespostaHttp executar(const ClienteHttp& cliente, const QString& url,
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    // Com Content-Length conhecido a libcurl recusa antes de baixar qualquer coisa.
+    if (t.tamanhoMaximo > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.tamanhoMaximo));
     if (formulario)
         curl_easy_setopt(c, CURLOPT_MIMEPOST, formulario.get());
     else
@@ -237,6 +252,10 @@ RespostaHttp executar(const ClienteHttp& cliente, const QString& url,
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     r.tempoEsgotado = t.tempoEsgotado || codigo == CURLE_OPERATION_TIMEDOUT;
     r.cancelado = t.cancelado;
+    r.excedeuTamanho = t.excedeuTamanho || codigo == CURLE_FILESIZE_EXCEEDED;
+    const char* tipo = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo)
+        r.tipoConteudo = QString::fromLatin1(tipo);
     if (codigo != CURLE_OK) {
         r.erro = textoDoErro(codigo, t, detalhe, url, t.tempoLeituraMs);
         return r;

@@ -12,7 +12,9 @@ struct RespostaHttp {
     QByteArray corpo; // corpo da resposta (também nos status de erro)
     QString erro;     // vazio quando ok
     bool tempoEsgotado = false;
-    bool cancelado = false; // o usuário cancelou na janela de progresso
+    bool cancelado = false;      // o usuário cancelou na janela de progresso
+    bool excedeuTamanho = false; // o corpo passou de gTamanhoMaximo e a transferência parou
+    QString tipoConteudo;        // cabeçalho Content-Type, como veio (vazio quando não veio)
 
     // Corpo como texto: UTF-8 quando válido, senão Windows-1252 (servidores antigos).
     QString texto() const;
@@ -57,6 +59,8 @@ public:
     int gTempoConexaoMs = 5000;
     int gTempoLeituraMs = 5000;
     bool gSeguirRedirecionamentos = false;
+    // Limite do corpo da resposta em bytes (0 = sem limite). Passou, a transferência para.
+    qint64 gTamanhoMaximo = 0;
     // Liga os ganchos de progresso do TdtmPrincipal (que só agem com gMonitorarHTTP).
     bool gUsarProgresso = true;
     QString gAgente = QStringLiteral("Vexilo");

@@ -1,6 +1,8 @@
 #include "app/Partida.h"
 
 #include "PastaTeste.h"
+#include "compose/ui/PaginaMensagem.h"
+#include "compose/ui/TfrHTMLEditor.h"
 #include "core/Batimento.h"
 #include "core/Notificador.h"
 #include "core/PassosJanelaPrincipal.h"
@@ -158,8 +160,10 @@ TEST_F(PartidaTest, primeiraPartidaCriaPastasBancoEIniciaVerificador) {
         5000))
         << p.frmMain->noArvore(8)->text(0).toStdString();
     EXPECT_EQ(p.frmMain->noArvore(9)->text(0), QStringLiteral("Log de envio (0)"));
-    EXPECT_EQ(p.frmMain->pgControlEmail->count(), 4);
+    // as quatro abas da janela e a dos anexos, posta pela página da mensagem
+    EXPECT_EQ(p.frmMain->pgControlEmail->count(), 5);
     EXPECT_EQ(p.frmMain->pgControlEmail->tabText(1), QStringLiteral("Destinatários (e-mails)"));
+    EXPECT_EQ(p.frmMain->pgControlEmail->tabText(4), QStringLiteral("Arquivos anexos"));
 
     // Mostrar de novo não inicia outro verificador. A partida apaga o batimento logo antes
     // de iniciá-lo, dentro do próprio show(): o batimento que sobrevive ao show() mostra que
@@ -475,8 +479,6 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     EXPECT_TRUE(p.frmMain->close());
 }
 
-// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
-// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
 // "Estatísticas" mostra a janela de rastreamento criada na partida, escondida até ali.
 TEST_F(PartidaTest, estatisticasAbreAJanelaDeRastreamento) {
     Partida p({QStringLiteral("vexilo")});
@@ -496,6 +498,45 @@ TEST_F(PartidaTest, estatisticasAbreAJanelaDeRastreamento) {
     EXPECT_TRUE(p.frmTags->isVisible());
 }
 
+TEST_F(PartidaTest, mensagemTextoEAnexosFicamDeUmaPartidaParaAOutra) {
+    gravar(QStringLiteral("folheto.pdf"), "pdf");
+    gravar(QStringLiteral("tabela.xlsx"), "xlsx");
+    const QString html = QStringLiteral(
+        "<html><head></head><body><p><b>Promoção</b> <a href=\"https://loja.exemplo.com.br/\">"
+        "loja</a></p></body></html>");
+    {
+        Partida p({QStringLiteral("vexilo")});
+        p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+        p.mostrar();
+        auto* ed = p.frmMain->findChild<TfrHTMLEditor*>(QStringLiteral("frHTMLEditor1"));
+        auto* pm = p.frmMain->findChild<PaginaMensagem*>();
+        ASSERT_NE(ed, nullptr);
+        ASSERT_NE(pm, nullptr);
+        ed->carregarFonte(html);
+        ed->setCorpoTexto(QStringLiteral("Promoção na loja"));
+        pm->gListaAnexos.adicionar(caminho(QStringLiteral("tabela.xlsx")));
+        pm->gListaAnexos.adicionar(caminho(QStringLiteral("folheto.pdf")));
+        EXPECT_EQ(p.frmMain->gListaAnexos.size(), 2);
+        p.frmMain->close();
+    }
+    {
+        Partida p({QStringLiteral("vexilo")});
+        p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+        p.mostrar();
+        auto* ed = p.frmMain->findChild<TfrHTMLEditor*>(QStringLiteral("frHTMLEditor1"));
+        auto* pm = p.frmMain->findChild<PaginaMensagem*>();
+        ASSERT_NE(ed, nullptr);
+        EXPECT_EQ(ed->corpoHtml(), html + QStringLiteral("\r\n"));
+        EXPECT_EQ(ed->corpoTexto(), QStringLiteral("Promoção na loja\r\n"));
+        EXPECT_EQ(pm->gListaAnexos.lista(), QStringList({caminho(QStringLiteral("folheto.pdf")),
+                                                         caminho(QStringLiteral("tabela.xlsx"))}));
+        EXPECT_EQ(pm->btnAnexos->text(), QStringLiteral("Arquivos anexos: 2"));
+        EXPECT_EQ(p.frmMain->gListaAnexos, pm->gListaAnexos.lista());
+    }
+}
+
+// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
+// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
 TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     Partida p({QStringLiteral("vexilo")});
     instalarNotificador(&gNotif);
@@ -515,8 +556,6 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
         {"Base de imagens", "\"Base de imagens\" chega numa próxima versão do Vexilo.",
          "Base de imagens"},
-        {"Editor de mensagem", "\"Editor de mensagem\" chega numa próxima versão do Vexilo.",
-         "Editor de mensagem"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.item);
@@ -526,6 +565,14 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
     }
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // "Editor de mensagem" já tem quem o faça: a aba da mensagem, com o editor, sem aviso.
+    gNotif.fades.clear();
+    clicarNaArvore(m, QStringLiteral("Editor de mensagem"));
+    EXPECT_TRUE(gNotif.fades.isEmpty()) << gNotif.fades.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Editor de mensagem"));
+    EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaMensagem));
+    EXPECT_NE(m->tabMensagem->findChild<QWidget*>(QStringLiteral("frHTMLEditor1")), nullptr);
 
     // O painel "Menu": "Base de imagens" (a pasta via FTP) e "Templates".
     TfrmMenuPrincipal* menu = m->frmMenuPrincipal;

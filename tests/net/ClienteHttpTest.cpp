@@ -316,4 +316,45 @@ TEST_F(ClienteHttpTeste, tlsSempreConfereCertificadoENome) {
     }
 }
 
+// O limite de tamanho vale com e sem Content-Length; o tipo do conteúdo vem como veio.
+TEST_F(ClienteHttpTeste, limiteDeTamanhoETipoDoConteudo) {
+    ServidorTeste s;
+    std::atomic<size_t> enviado{0};
+    s.servidor().Get("/pagina", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<p>ok</p>", "text/html; charset=utf-8");
+    });
+    s.servidor().Get("/grande", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(300 * 1024, 'x'), "text/html");
+    });
+    s.servidor().Get("/pedacos", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [&](size_t, httplib::DataSink& sink) {
+            const std::string pedaco(16 * 1024, 'y');
+            enviado += pedaco.size();
+            return sink.write(pedaco.data(), pedaco.size()) && enviado < 64u * 1024 * 1024;
+        });
+    });
+    ASSERT_TRUE(s.iniciar());
+    ClienteHttp cliente;
+    cliente.gTamanhoMaximo = 100 * 1024;
+
+    const RespostaHttp pagina = cliente.get(s.base() + QStringLiteral("/pagina"));
+    EXPECT_TRUE(pagina.ok);
+    EXPECT_FALSE(pagina.excedeuTamanho);
+    EXPECT_EQ(pagina.tipoConteudo, QStringLiteral("text/html; charset=utf-8"));
+
+    for (const char* caminho : {"/grande", "/pedacos"}) {
+        const RespostaHttp r = cliente.get(s.base() + QString::fromUtf8(caminho));
+        EXPECT_FALSE(r.ok) << caminho;
+        EXPECT_TRUE(r.excedeuTamanho) << caminho;
+        EXPECT_LE(r.corpo.size(), 100 * 1024) << caminho;
+        EXPECT_EQ(r.erro, QStringLiteral("A resposta do servidor 127.0.0.1 passou do tamanho "
+                                         "máximo aceito (100 KB)."));
+    }
+    EXPECT_LT(enviado.load(), 8u * 1024 * 1024);
+
+    // Sem limite, o corpo grande vem inteiro.
+    cliente.gTamanhoMaximo = 0;
+    EXPECT_EQ(cliente.get(s.base() + QStringLiteral("/grande")).corpo.size(), 300 * 1024);
+}
+
 } // namespace
