@@ -21,6 +21,7 @@
 #include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmContas2.h"
+#include "tracking/ui/TfrmTags.h"
 
 #include <QLibraryInfo>
 #include <QSocketNotifier>
@@ -69,6 +70,7 @@ struct Partida::Dados {
     std::unique_ptr<LigacaoCaixaSaida> ligacaoCaixa;
     std::unique_ptr<NotificadorJanelas> notificador;
     std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<TfrmTags> frmTags;
     AbasNovoEmail* abas = nullptr; // filho da janela principal
     LigacaoEnvio* envio = nullptr; // filho da janela principal
 };
@@ -97,6 +99,10 @@ Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
     d->exclusao = std::make_unique<ModuloExclusao>();
     d->registroCaixa = std::make_unique<RegistroCaixaSaidaBanco>(d->exclusao->listas);
     d->passos.configuracoesExclusao = &d->exclusao->configuracoes;
+    // a janela de estatísticas nasce escondida e já conta o tempo da atualização
+    d->frmTags = std::make_unique<TfrmTags>(dtmBanco->conexao());
+    frmTags = d->frmTags.get();
+    frmMain->cmdEstatisticas.ligar(frmTags, &TfrmTags::exibir);
     // 3. tela de abertura, só quando reaberto pelo verificador
     try {
         if (TfrmSplash::pedida(argumentos)) {
@@ -153,6 +159,8 @@ Partida::~Partida() {
     d->splash.reset();
     d->passos.abas = nullptr;
     d->abas = nullptr;
+    frmTags = nullptr;
+    d->frmTags.reset();
     d->frmMain.reset();
     d->notificador.reset();
     d->dtmPrincipal.reset();

@@ -11,6 +11,7 @@ class TdtmPrincipal;
 class TfrmCaixaSaida;
 class TfrmLista;
 class TfrmMain;
+class TfrmTags;
 
 // A partida do Vexilo: cria os módulos e janelas na ordem em que dependem uns dos
 // outros, liga uns aos outros (é o único lugar que conhece todas as partes) e os destrói
@@ -34,6 +35,7 @@ public:
     NotificadorJanelas* notificador = nullptr;
     TfrmCaixaSaida* frmCaixaSaida = nullptr;
     LigacaoEnvio* envio = nullptr;
+    TfrmTags* frmTags = nullptr;
 
 private:
     struct Dados;

@@ -19,6 +19,7 @@
 #include "sending/ModeloContas.h"
 #include "sending/ui/TfrContas.h"
 #include "sending/ui/TfrmCaixaSaida.h"
+#include "tracking/ui/TfrmTags.h"
 
 #include <QDir>
 #include <QFile>
@@ -478,8 +479,25 @@ TEST_F(PartidaTest, listaDeDestinatariosNaAbaEResumoPara) {
     EXPECT_TRUE(p.frmMain->close());
 }
 
-// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
-// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
+// "Estatísticas" mostra a janela de rastreamento criada na partida, escondida até ali.
+TEST_F(PartidaTest, estatisticasAbreAJanelaDeRastreamento) {
+    Partida p({QStringLiteral("vexilo")});
+    instalarNotificador(&gNotif);
+    p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
+    p.mostrar();
+    ASSERT_TRUE(p.frmTags);
+    EXPECT_FALSE(p.frmTags->isVisible());
+    clicarNaArvore(p.frmMain, QStringLiteral("Estatísticas"));
+    EXPECT_TRUE(p.frmTags->isVisible());
+    EXPECT_EQ(p.frmTags->windowTitle(), QStringLiteral("Rastreamento de aberturas"));
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+    // Fechar só esconde; o item mostra de novo a mesma janela.
+    p.frmTags->close();
+    EXPECT_FALSE(p.frmTags->isVisible());
+    clicarNaArvore(p.frmMain, QStringLiteral("Estatísticas"));
+    EXPECT_TRUE(p.frmTags->isVisible());
+}
+
 TEST_F(PartidaTest, mensagemTextoEAnexosFicamDeUmaPartidaParaAOutra) {
     gravar(QStringLiteral("folheto.pdf"), "pdf");
     gravar(QStringLiteral("tabela.xlsx"), "xlsx");
@@ -517,6 +535,8 @@ TEST_F(PartidaTest, mensagemTextoEAnexosFicamDeUmaPartidaParaAOutra) {
     }
 }
 
+// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
+// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
 TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     Partida p({QStringLiteral("vexilo")});
     instalarNotificador(&gNotif);
@@ -531,8 +551,6 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         const char* aviso;
         const char* marcadoDepois;
     } casos[] = {
-        {"Estatísticas", "\"Estatísticas\" chega numa próxima versão do Vexilo.",
-         "Contas de envio"},
         {"Nova mensagem", "\"Nova mensagem\" chega numa próxima versão do Vexilo.",
          "Contas de envio"},
         // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
