@@ -2,6 +2,7 @@
 // no papel da internet) e contra um serviço falso para o que o verdadeiro nunca faz:
 // recusar a permissão, responder o progresso pela metade, ficar parado, não rejeitar nada.
 
+#include "core/ServicosOnline.h"
 #include "../lists/ListaTeste.h"
 #include "ProcessoServico.h"
 #include "core/Links.h"
@@ -120,8 +121,9 @@ TEST_F(ValidacaoServicoReal, CaminhoInteiro) {
 TEST_F(ValidacaoTeste, SemEnderecoDoServicoExplica) {
     enderecos({"ana@x.com"});
     EXPECT_FALSE(gValidacao->executarValidacao());
-    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith(
-        "O endereço \"Validação de listas\" ainda não foi informado"));
+    EXPECT_EQ(gNotif.ultimaMensagem(),
+              ServicosOnline::textoNaoConfigurado(ServicosOnline::kServicoValidacao));
+    EXPECT_TRUE(gNotif.ultimaMensagem().contains(QStringLiteral("\"Validação de listas\"")));
     EXPECT_FALSE(QFile::exists(caminho("quelvaro.zip")));
 }
 

@@ -1,3 +1,4 @@
+#include "core/ServicosOnline.h"
 #include "lists/ui/TfrmQuelvaro.h"
 
 #include "../ListaTeste.h"
@@ -59,8 +60,9 @@ TEST_F(TfrmQuelvaroTeste, AjudaEFechar) {
 
     // Sem serviço configurado, "Iniciar validação" explica e nada muda.
     QTest::mouseClick(j.btnIniciar, Qt::LeftButton);
-    EXPECT_TRUE(gNotif.ultimaMensagem().startsWith(
-        "O endereço \"Validação de listas\" ainda não foi informado"));
+    EXPECT_EQ(gNotif.ultimaMensagem(),
+              ServicosOnline::textoNaoConfigurado(ServicosOnline::kServicoValidacao));
+    EXPECT_TRUE(gNotif.ultimaMensagem().contains(QStringLiteral("\"Validação de listas\"")));
     EXPECT_FALSE(j.btnProcessar->isEnabled());
     QTest::mouseClick(j.btnCancelar, Qt::LeftButton);
     EXPECT_FALSE(j.isVisible());
