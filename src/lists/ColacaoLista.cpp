@@ -257,6 +257,51 @@ QString ColacaoLista::textoChave(const GradeTexto& grade, int linha, int coluna)
     return s;
 }
 
+namespace {
+
+// Ordena as chaves próprias por partes de 8 bytes (MSD): cada faixa é ordenada pelos 8
+// bytes a partir de desloc, e só os grupos que empatam neles e continuam depois descem
+// para os 8 seguintes. Comparar a chave inteira a cada passo buscava na memória os bytes
+// de cada linha milhões de vezes, e numa lista de endereços parecidos ("cliente...") os
+// primeiros bytes quase nunca decidem. O resultado é o de um stable_sort pela chave
+// inteira: o que sobra empatado fica na ordem das linhas.
+struct ItemParte {
+    std::uint64_t parte;
+    std::uint32_t resto; // bytes da chave a partir de desloc, até 9 (9 = continua depois)
+    std::uint32_t linha;
+};
+
+void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc,
+                  const std::vector<std::uint32_t>& posicoes,
+                  const std::vector<std::uint32_t>& tamanhos, std::string_view todas) {
+    for (ItemParte* it = ini; it != fim; ++it) {
+        const std::size_t tam = tamanhos[it->linha];
+        const std::size_t resto = tam - desloc;
+        it->parte =
+            prefixo(todas.substr(posicoes[it->linha] + desloc, std::min<std::size_t>(resto, 8)));
+        it->resto = std::uint32_t(std::min<std::size_t>(resto, 9));
+    }
+    // Partes iguais com menos bytes: a chave curta é prefixo da longa (o enchimento com
+    // zeros coincide com os bytes dela) e vem antes, como na comparação da chave inteira.
+    std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
+        if (a.parte != b.parte)
+            return a.parte < b.parte;
+        if (a.resto != b.resto)
+            return a.resto < b.resto;
+        return a.linha < b.linha;
+    });
+    for (ItemParte* a = ini; a != fim;) {
+        ItemParte* b = a + 1;
+        while (b != fim && b->parte == a->parte && b->resto == a->resto)
+            ++b;
+        if (a->resto == 9 && b - a > 1)
+            ordenarFaixa(a, b, desloc + 8, posicoes, tamanhos, todas);
+        a = b;
+    }
+}
+
+} // namespace
+
 std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int coluna) const {
     const std::size_t n = std::size_t(grade.linhas() - 1);
     std::vector<std::uint32_t> ordem(n);
@@ -338,6 +383,18 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     }
 
     const std::string_view todas(area.data(), area.size());
+    if (lentos.empty()) {
+        std::vector<std::uint32_t> tamanhos(n);
+        std::vector<ItemParte> partes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            tamanhos[i] = itens[i].ref;
+            partes[i].linha = std::uint32_t(i);
+        }
+        ordenarFaixa(partes.data(), partes.data() + n, 0, posicoes, tamanhos, todas);
+        for (std::size_t i = 0; i < n; ++i)
+            ordem[i] = partes[i].linha;
+        return ordem;
+    }
     auto textoDe = [&](const Item& it) {
         return (it.ref & marcaLenta) ? lentos[it.ref & ~marcaLenta]
                                      : textoChave(grade, int(it.linha) + 1, coluna);

@@ -457,6 +457,61 @@ TEST_F(ListaTrabalhoTeste, OrdemIgualADoColadorEmDadosVariados) {
     }
 }
 
+TEST_F(ListaTrabalhoTeste, OrdemPeloStatusIgualAOrdenacaoEstavelPeloColador) {
+    // A ordenação da limpeza (status, decrescente) tem de dar exatamente a ordem de um
+    // stable_sort pelo QCollator do texto-chave, invertida: o mesmo status desempata pela
+    // linha inteira, e linhas idênticas (muitas aqui) ficam na ordem inversa. Endereços
+    // parecidos e longos, prefixos uns dos outros e acentos forçam a ordenação a ir além
+    // dos primeiros bytes da chave.
+    const QStringList pedacos = {"a", "A", "á", "ã", "e", "é", "c", "ç", "o", "õ",
+                                 "0", "9", "1", ".", "-", "_", "@", "%", " ", "cliente1234"};
+    const QStringList status = {"", "1", "2", "3", "5", "6", "10"};
+    QRandomGenerator r(18);
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        QList<QStringList> linhas;
+        for (int i = 0; i < 600; ++i) {
+            if (i > 0 && r.bounded(5) == 0) { // linha idêntica a uma anterior
+                linhas.append(linhas.at(r.bounded(i)));
+                continue;
+            }
+            QString email, nome;
+            const int n = 1 + int(r.bounded(8));
+            for (int k = 0; k < n; ++k)
+                email += pedacos.at(r.bounded(int(pedacos.size())));
+            if (i > 0 && r.bounded(4) == 0) // prefixo de outro endereço
+                email = linhas.at(r.bounded(i)).at(2).left(int(r.bounded(20))) + email;
+            for (int k = 0; k < int(r.bounded(3)); ++k)
+                nome += pedacos.at(r.bounded(int(pedacos.size())));
+            linhas.append({QString(r.bounded(2) ? "" : "1"),
+                           status.at(r.bounded(int(status.size()))), email, nome});
+        }
+        carregar(linhas);
+        const ColacaoLista& c = gLista->colacao();
+        ASSERT_TRUE(c.chaveRapida());
+        for (int col : {1, 2, 3, 0})
+            for (bool desc : {true, false}) {
+                carregar(linhas);
+                std::vector<int> ref(std::size_t(linhas.size()));
+                std::vector<QString> chaves;
+                for (int i = 0; i < int(linhas.size()); ++i) {
+                    ref[std::size_t(i)] = i;
+                    chaves.push_back(ColacaoLista::textoChave(gLista->grade(), i + 1, col));
+                }
+                std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
+                    return c.comparar(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
+                });
+                if (desc)
+                    std::reverse(ref.begin(), ref.end());
+                gLista->SortStringGrid(col, desc);
+                ASSERT_EQ(gLista->cabecalhos(), (QStringList{"", "*", "#email", "#nome"}));
+                for (int i = 0; i < int(ref.size()); ++i)
+                    ASSERT_EQ(gLista->valoresLinha(i + 1), linhas.at(ref[std::size_t(i)]))
+                        << "rodada " << rodada << ", coluna " << col << (desc ? " desc" : "")
+                        << ", linha " << i + 1;
+            }
+    }
+}
+
 TEST_F(ListaTrabalhoTeste, EdicaoDeCelulaMarcaEditadoEDesfazListaAutomatica) {
     enderecos({"a@x"});
     ListaTrabalho& l = *gLista;
