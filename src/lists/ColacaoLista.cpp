@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -329,16 +330,30 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     };
     std::vector<Item> itens(n);
     std::vector<std::uint32_t> posicoes(n);
-    std::vector<char> area;
+    // A área das chaves sem zerar nada: um resize por linha enchia de zeros bytes que em
+    // seguida eram escritos, e uma reserva estimada crescia copiando tudo. O tamanho
+    // primário de cada chave nunca passa dos bytes da linha; só os acentos pedem mais.
+    std::unique_ptr<char[]> area;
+    std::size_t usado = 0;
+    std::size_t capacidade = 0;
+    auto garantir = [&](std::size_t mais) {
+        if (usado + mais <= capacidade)
+            return;
+        const std::size_t nova = std::max(capacidade + capacidade / 2, usado + mais);
+        std::unique_ptr<char[]> outra(new char[nova]);
+        if (usado > 0)
+            std::memcpy(outra.get(), area.get(), usado);
+        area = std::move(outra);
+        capacidade = nova;
+    };
     {
-        std::size_t estimativa = 0;
-        const std::size_t amostra = std::min<std::size_t>(n, 1000);
-        for (std::size_t i = 0; i < amostra; ++i) {
-            estimativa += grade.bytes(int(i) + 1, coluna).size() + 1;
+        std::size_t total = 64;
+        for (std::size_t i = 0; i < n; ++i) {
+            total += grade.bytes(int(i) + 1, coluna).size() + std::size_t(grade.colunas());
             for (int c = 0; c < grade.colunas(); ++c)
-                estimativa += grade.bytes(int(i) + 1, c).size() + 1;
+                total += grade.bytes(int(i) + 1, c).size();
         }
-        area.reserve(estimativa * n / amostra + 64);
+        garantir(total);
     }
     std::vector<QString> lentos;
     std::string sec;
@@ -347,11 +362,9 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
         std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
         for (int c = 0; c < grade.colunas(); ++c)
             maximo += grade.bytes(linha, c).size();
-        const std::size_t inicio = area.size();
-        if (area.capacity() < inicio + maximo)
-            area.reserve(std::max(area.capacity() + area.capacity() / 2, inicio + maximo));
-        area.resize(inicio + maximo);
-        char* const base = area.data() + inicio;
+        garantir(maximo);
+        const std::size_t inicio = usado;
+        char* const base = area.get() + inicio;
         char* p = base;
         sec.clear();
         bool temAcento = false;
@@ -365,24 +378,25 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
         Item& it = itens[i];
         it.linha = std::uint32_t(i);
         if (!ok) {
-            area.resize(inicio);
             it.prefixo = 0;
             it.ref = marcaLenta | std::uint32_t(lentos.size());
             lentos.push_back(textoChave(grade, linha, coluna));
             continue;
         }
-        area.resize(std::size_t(p - area.data()));
+        usado = std::size_t(p - area.get());
         if (temAcento) {
-            area.push_back('\0');
-            area.insert(area.end(), sec.begin(), sec.end());
+            garantir(sec.size() + 1);
+            area[usado++] = '\0';
+            std::memcpy(area.get() + usado, sec.data(), sec.size());
+            usado += sec.size();
         }
         posicoes[i] = std::uint32_t(inicio);
-        const std::size_t tam = area.size() - inicio;
+        const std::size_t tam = usado - inicio;
         it.ref = std::uint32_t(tam);
-        it.prefixo = prefixo(std::string_view(area.data() + inicio, tam));
+        it.prefixo = prefixo(std::string_view(area.get() + inicio, tam));
     }
 
-    const std::string_view todas(area.data(), area.size());
+    const std::string_view todas(area.get(), usado);
     if (lentos.empty()) {
         std::vector<std::uint32_t> tamanhos(n);
         std::vector<ItemParte> partes(n);
