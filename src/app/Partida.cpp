@@ -4,6 +4,8 @@
 #include "app/LigacaoCaixaSaida.h"
 #include "app/LigacaoEnvio.h"
 #include "app/PassosVexilo.h"
+#include "compose/ui/PaginaMensagem.h"
+#include "compose/ui/TfrHTMLEditor.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
@@ -133,11 +135,12 @@ Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
     // recusa, limite atingido).
     QObject::connect(frmCaixaSaida->controlador(), &ControladorCaixaSaida::contasMudaram,
                      d->abas->contas()->modelo(), &ModeloContas::setSituacoesCaixaSaida);
-    // "Enviar agora": conferências, diálogo de envio e preparação. A página do editor se
-    // apresenta como a fonte da mensagem (envio->setFonteMensagem) e como o destino do
-    // menu de campos (envio->setDestinoCampos) quando estiver ligada aqui.
+    // "Enviar agora": conferências, diálogo de envio e preparação, com a página do editor
+    // como fonte da mensagem. O menu "Campo personalizado" insere no editor dela.
     d->envio = new LigacaoEnvio(frmMain, d->abas, frmCaixaSaida, d->exclusao.get());
     envio = d->envio;
+    if (PaginaMensagem* pagina = d->abas->mensagem())
+        envio->setDestinoCampos(pagina->frHTMLEditor1);
 }
 
 Partida::~Partida() {
@@ -189,8 +192,7 @@ int executarVexilo(int argc, char** argv) {
     // pacote das traduções, ficam em inglês e o resto segue igual.
     QTranslator traducaoQt;
     if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                        QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducaoQt);
     const QStringList argumentos = app.arguments();
     Pasta::inicializar(argumentos);

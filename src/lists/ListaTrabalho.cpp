@@ -7,8 +7,6 @@
 #include <QHash>
 #include <algorithm>
 
-ListaTrabalho::FuncaoPersonalizar ListaTrabalho::ganchoPersonalizar;
-
 namespace {
 
 constexpr std::string_view marcaSim = "1";
@@ -739,15 +737,6 @@ QStringList ListaTrabalho::valoresLinha(int linha) const {
 
 QStringList ListaTrabalho::cabecalhos() const {
     return valoresLinha(0);
-}
-
-ListaTrabalho::Personalizacao ListaTrabalho::personalizarMsg(const QString& aMsgOriginal,
-                                                             const QString& aAssuntoOriginal,
-                                                             int indiceRegistro) const {
-    if (!ganchoPersonalizar)
-        return {aMsgOriginal, aAssuntoOriginal, QString()};
-    return ganchoPersonalizar(aMsgOriginal, aAssuntoOriginal, cabecalhos(),
-                              valoresLinha(indiceRegistro));
 }
 
 void ListaTrabalho::setLeitorColagem(LeitorColagem* leitor) {

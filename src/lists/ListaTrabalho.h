@@ -155,22 +155,9 @@ public:
     void SortStringGrid(int ThatCol, bool desc);
     void showStatus() { emit statusMudou(); }
 
-    // Os cabeçalhos e os valores de uma linha, para a personalização da mensagem.
+    // Os cabeçalhos e os valores de uma linha (o que a personalização da mensagem lê).
     QStringList valoresLinha(int linha) const;
     QStringList cabecalhos() const;
-    // Preenche mensagem, assunto e versão texto com os dados de uma linha. Quem traz a
-    // personalização preenche o gancho; vazio, devolve os textos como vieram.
-    struct Personalizacao {
-        QString msgAlterada;
-        QString assuntoAlterado;
-        QString versaoTexto;
-    };
-    using FuncaoPersonalizar =
-        std::function<Personalizacao(const QString& aMsgOriginal, const QString& aAssuntoOriginal,
-                                     const QStringList& cabecalhos, const QStringList& valores)>;
-    static FuncaoPersonalizar ganchoPersonalizar;
-    Personalizacao personalizarMsg(const QString& aMsgOriginal, const QString& aAssuntoOriginal,
-                                   int indiceRegistro) const;
 
     // Texto colado (Ctrl+V): vira linhas pelo leitor de textos da importação, que a
     // partida do programa liga aqui quando ela existir. Sem leitor, nada acontece (e a

@@ -44,7 +44,6 @@ protected:
     void TearDown() override {
         gVerificador.reset();
         gLista.reset();
-        ListaTrabalho::ganchoPersonalizar = nullptr;
         PastaTeste::TearDown();
     }
 

@@ -572,26 +572,13 @@ TEST_F(ListaTrabalhoTeste, OperacoesEmMassaAvisamATelaUmaVez) {
     EXPECT_EQ(l.RowCount(), 801);
 }
 
-TEST_F(ListaTrabalhoTeste, PersonalizacaoRecebeCabecalhosEValoresDaLinha) {
+// O que a preparação lê de uma linha para personalizar a mensagem: os cabeçalhos e os
+// valores da grade inteira, na ordem das colunas.
+TEST_F(ListaTrabalhoTeste, PersonalizacaoLeCabecalhosEValoresDaLinha) {
     carregar({{"", "", "ana@x", "Ana"}, {"", "3", "bia@x", "Bia"}});
     const ListaTrabalho& l = *gLista;
-    auto semGancho = l.personalizarMsg("Olá #nome", "Oi", 2);
-    EXPECT_EQ(semGancho.msgAlterada, "Olá #nome");
-    EXPECT_EQ(semGancho.assuntoAlterado, "Oi");
-
-    QStringList cabecalhos, valores;
-    ListaTrabalho::ganchoPersonalizar = [&](const QString& msg, const QString& assunto,
-                                            const QStringList& c, const QStringList& v) {
-        cabecalhos = c;
-        valores = v;
-        return ListaTrabalho::Personalizacao{QString(msg).replace("#nome", v.at(3)),
-                                             assunto + " " + v.at(3), v.at(3)};
-    };
-    auto p = l.personalizarMsg("Olá #nome", "Oi", 2);
-    EXPECT_EQ(cabecalhos, (QStringList{"", "*", "#email", "#nome"}));
-    EXPECT_EQ(valores, (QStringList{"", "3", "bia@x", "Bia"}));
-    EXPECT_EQ(p.msgAlterada, "Olá Bia");
-    EXPECT_EQ(p.assuntoAlterado, "Oi Bia");
+    EXPECT_EQ(l.cabecalhos(), (QStringList{"", "*", "#email", "#nome"}));
+    EXPECT_EQ(l.valoresLinha(2), (QStringList{"", "3", "bia@x", "Bia"}));
 }
 
 namespace {

@@ -278,6 +278,17 @@ bool EditorDocumento::colarHtml(const QString& html) {
     return executarComando(QStringLiteral("insertHTML"), html);
 }
 
+bool EditorDocumento::garantirCursorNoCorpo() {
+    return executar(QStringLiteral("(function(){var b=document.body;if(!b)return false;"
+                                   "var s=getSelection();"
+                                   "if(s.rangeCount>0&&b.contains(s.getRangeAt(0)."
+                                   "commonAncestorContainer))return true;"
+                                   "var r=document.createRange();r.selectNodeContents(b);"
+                                   "r.collapse(false);s.removeAllRanges();s.addRange(r);"
+                                   "return true;})();"))
+        .valor.toBool();
+}
+
 QString EditorDocumento::linkNoCursor() {
     return executar(comPrelude(QStringLiteral("vx.link();"))).valor.toString();
 }

@@ -66,6 +66,9 @@ public:
     bool estadoComando(const QString& nome);
     // Cola HTML sobre a seleção (ou no cursor).
     bool colarHtml(const QString& html);
+    // Sem seleção dentro do corpo (o usuário ainda não clicou no documento), põe o cursor
+    // no fim do corpo, para que uma inserção tenha onde cair. Falso sem corpo ou resposta.
+    bool garantirCursorNoCorpo();
     // O endereço do link em que está o cursor (vazio fora de um link).
     QString linkNoCursor();
     // Liga o modo de edição e as bordas pontilhadas das tabelas sem borda.

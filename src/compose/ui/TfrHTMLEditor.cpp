@@ -1062,6 +1062,37 @@ void TfrHTMLEditor::hitCtrlV() {
         WebBrowser1->page()->triggerAction(QWebEnginePage::Paste);
 }
 
+void TfrHTMLEditor::inserirCampo(const QString& marcador) {
+    if (marcador.isEmpty())
+        return;
+    switch (abaAtual()) {
+    case abaHTML:
+        // O código-fonte mudado pelo programa vai antes para a visão visual: senão a
+        // próxima acertada o poria por cima do marcador.
+        if (!acertarVisual() || !gDoc->garantirCursorNoCorpo())
+            return;
+        // Como texto: um cabeçalho com "<" ou "&" não vira marcação no documento.
+        gDoc->executarComando(QStringLiteral("insertText"), marcador);
+        WebBrowser1->setFocus();
+        return;
+    case abaTexto:
+        // A aba abriu vazia antes do motor subir: primeiro o texto da mensagem, senão o
+        // marcador seria a versão texto inteira e o preenchimento não viria mais. O
+        // usuário não viu esse texto: o marcador vai para o fim dele.
+        if (gTextoPendente && mmoText->toPlainText().isEmpty() && garantirMotor()) {
+            preencherTexto();
+            mmoText->moveCursor(QTextCursor::End);
+        }
+        QGuiApplication::clipboard()->setText(marcador);
+        mmoText->insertPlainText(marcador);
+        mmoText->setFocus();
+        return;
+    default:
+        // No código-fonte, nada: ali o cursor pode estar no meio de uma marca HTML.
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------- busca
 
 void TfrHTMLEditor::selecionarNoCodigo(qsizetype inicio, qsizetype fim) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/Personalizacao.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -31,7 +33,9 @@ class RealceHtml;
 // O motor web custa a subir; ele nasce em inicializaEditor(), que só cria a visão quando
 // ela é pedida (a página aparece ou alguém lê o documento) ou logo depois da partida.
 // Até lá o código-fonte guarda a mensagem, e o motor a recebe quando fica pronto.
-class TfrHTMLEditor : public QWidget {
+//
+// É também onde o menu "Campo personalizado" insere o marcador escolhido (na aba ativa).
+class TfrHTMLEditor : public QWidget, public DestinoCampoPersonalizado {
     Q_OBJECT
 public:
     enum Aba { abaHTML = 0, abaCodigo = 1, abaTexto = 2 };
@@ -96,6 +100,11 @@ public:
     void hitDelete();
     void hitCtrlX();
     void hitCtrlV();
+
+    // O marcador de um campo ("[[nome]]") no cursor da aba ativa: na visão visual, sobre a
+    // seleção; na versão texto, no cursor, ficando também na área de transferência. No
+    // código-fonte, nada.
+    void inserirCampo(const QString& marcador) override;
 
     // --- busca no código-fonte ---
     bool mmoFindText(const QString& texto);

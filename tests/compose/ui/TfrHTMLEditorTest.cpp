@@ -483,4 +483,86 @@ TEST_F(TfrHTMLEditorTest, propriedadesDaPaginaTrocamAMarcaDoCorpo) {
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
 }
 
+// O menu "Campo personalizado" insere o marcador no cursor da aba ativa: sobre a seleção
+// da visão visual, no cursor da versão texto (que também fica na área de transferência);
+// no código-fonte, nada.
+TEST_F(TfrHTMLEditorTest, campoPersonalizadoEntraNoCursorDaAbaAtiva) {
+    gCampanha.setFormatoMensagem(Campanha::fmHtmlETexto);
+    mostrar();
+    QClipboard* area = QGuiApplication::clipboard();
+    ASSERT_TRUE(ed->setSourceCode(
+        QStringLiteral("<html><head></head><body><p>Caro cliente, oferta!</p></body></html>")));
+
+    // Visual: sobre a seleção, como texto (um cabeçalho com "<" não vira marcação).
+    ASSERT_TRUE(selecionar(QStringLiteral("cliente")));
+    ed->inserirCampo(QStringLiteral("[[nome]]"));
+    ASSERT_TRUE(cursorEm(QStringLiteral("oferta")));
+    ed->inserirCampo(QStringLiteral("[[a<b]]"));
+    EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(),
+              QStringLiteral("<p>Caro [[nome]], oferta[[a&lt;b]]!</p>"));
+    // O envio leva o que se vê, sem trocar de aba.
+    EXPECT_TRUE(ed->corpoHtml().contains(QStringLiteral("<p>Caro [[nome]], oferta[[a&lt;b]]!</p>")))
+        << ed->corpoHtml().toStdString();
+
+    // Versão texto: no cursor, e o marcador fica na área de transferência.
+    clicarAba(TfrHTMLEditor::abaTexto);
+    ASSERT_EQ(ed->abaAtual(), TfrHTMLEditor::abaTexto);
+    ed->setCorpoTexto(QStringLiteral("Olá !\r\nAté logo"));
+    QTextCursor c = ed->mmoText->textCursor();
+    c.setPosition(4);
+    ed->mmoText->setTextCursor(c);
+    area->setText(QStringLiteral("outra coisa"));
+    ed->inserirCampo(QStringLiteral("[[data]]"));
+    EXPECT_EQ(ed->mmoText->toPlainText(), QStringLiteral("Olá [[data]]!\nAté logo"));
+    EXPECT_EQ(ed->mmoText->textCursor().position(), 12);
+    EXPECT_EQ(area->text(), QStringLiteral("[[data]]"));
+
+    // Código-fonte: nem o código nem a área de transferência mudam.
+    clicarAba(TfrHTMLEditor::abaCodigo);
+    ASSERT_EQ(ed->abaAtual(), TfrHTMLEditor::abaCodigo);
+    const QString antes = codigo();
+    area->setText(QStringLiteral("outra coisa"));
+    ed->inserirCampo(QStringLiteral("[[random]]"));
+    EXPECT_EQ(codigo(), antes);
+    EXPECT_EQ(area->text(), QStringLiteral("outra coisa"));
+    EXPECT_EQ(ed->mmoText->toPlainText(), QStringLiteral("Olá [[data]]!\nAté logo"));
+    clicarAba(TfrHTMLEditor::abaHTML);
+    EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(),
+              QStringLiteral("<p>Caro [[nome]], oferta[[a&lt;b]]!</p>"));
+}
+
+// Onde o marcador visual ainda não teria lugar certo: um documento em que o usuário não
+// clicou (sem cursor) e um código-fonte trocado pelo programa que a visão visual ainda não
+// recebeu. Nos dois casos o marcador entra e chega ao que vai para o envio.
+TEST_F(TfrHTMLEditorTest, campoPersonalizadoSemCursorOuComVisaoAtrasada) {
+    mostrar();
+    ASSERT_TRUE(ed->setSourceCode(QStringLiteral("<html><body><p>Olá</p></body></html>")));
+    js(QStringLiteral("getSelection().removeAllRanges();"));
+    ed->inserirCampo(QStringLiteral("[[nome]]"));
+    EXPECT_EQ(ed->documento()->textoVisivel(), QStringLiteral("Olá[[nome]]"));
+
+    ed->definirCodigo(QStringLiteral("<html><body><p>Novo texto</p></body></html>"));
+    ed->inserirCampo(QStringLiteral("[[data]]"));
+    const QString corpo = ed->corpoHtml();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Novo texto")) &&
+                corpo.contains(QStringLiteral("[[data]]")))
+        << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains(QStringLiteral("[[nome]]"))) << corpo.toStdString();
+}
+
+// A aba da versão texto aberta antes de o motor subir fica vazia até ele responder; o
+// marcador escolhido nesse meio-tempo não toma o lugar do texto da mensagem.
+TEST_F(TfrHTMLEditorTest, campoNaVersaoTextoAindaSemMotorNaoApagaOTexto) {
+    gCampanha.setFormatoMensagem(Campanha::fmHtmlETexto);
+    gAbas->setCurrentWidget(gAbaAnexos);
+    gJanela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gJanela.get()));
+    ed->definirCodigo(QStringLiteral("<html><body><p>Olá mundo</p></body></html>"));
+    ed->mudarAba(TfrHTMLEditor::abaTexto);
+    ASSERT_FALSE(ed->motorPronto());
+    ASSERT_TRUE(ed->mmoText->toPlainText().isEmpty());
+    ed->inserirCampo(QStringLiteral("[[nome]]"));
+    EXPECT_EQ(ed->mmoText->toPlainText(), QStringLiteral("Olá mundo[[nome]]"));
+}
+
 } // namespace
