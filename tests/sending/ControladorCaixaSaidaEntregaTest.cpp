@@ -392,8 +392,11 @@ TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaPelaOrdemDoNome)
     ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 9; }, 5000));
     const QStringList chegaram = assuntos(s);
-    EXPECT_EQ(chegaram.value(antes), QStringLiteral("Chegou depois"))
-        << chegaram.join(", ").toStdString();
+    // Um arquivo que o distribuidor já tinha nas mãos quando veio a pausa pode sair
+    // primeiro; depois dele, o novo passa na frente de todos os que faltam.
+    const qsizetype posicao = chegaram.indexOf(QStringLiteral("Chegou depois"));
+    EXPECT_TRUE(posicao == antes || posicao == antes + 1)
+        << posicao << " " << antes << ": " << chegaram.join(", ").toStdString();
     EXPECT_EQ(ordenada(chegaram),
               ordenada(primeiros + QStringList{QStringLiteral("Chegou depois")}));
 }
