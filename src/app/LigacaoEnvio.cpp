@@ -66,6 +66,9 @@ LigacaoEnvio::LigacaoEnvio(TfrmMain* frmMain, AbasNovoEmail* abas, TfrmCaixaSaid
     h->addWidget(btnSendNow);
     painel = new PainelProcessamento(aba);
     painel->setMaximumHeight(140);
+    // O registro do processamento só aparece quando há o que mostrar: até lá, o espaço é
+    // do editor.
+    painel->hide();
     auto* layout = static_cast<QBoxLayout*>(aba->layout());
     // Antes do espaço elástico do fim da aba, quando há um.
     const int pos = layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem()

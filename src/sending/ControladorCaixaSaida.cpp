@@ -373,9 +373,10 @@ void ControladorCaixaSaida::zerarStatus(const QString& contaEmail) {
 }
 
 bool ControladorCaixaSaida::salvarContasStatus() {
-    // Cópia sob a trava, gravação fora dela: o distribuidor não espera o disco. Todas as
-    // gravações saem desta linha, uma depois da outra, então uma cópia velha nunca cobre
-    // uma nova.
+    // Cópia sob a trava, gravação fora dela: o distribuidor não espera o disco. As
+    // gravações vão uma de cada vez (gTravaGravacao), cópia e gravação juntas, então uma
+    // cópia velha nunca cobre uma nova, venha de que linha vier.
+    QMutexLocker g(&gTravaGravacao);
     NegFileData copia;
     {
         QMutexLocker l(&gTrava);
@@ -389,18 +390,36 @@ bool ControladorCaixaSaida::salvarContasStatus() {
 
 void ControladorCaixaSaida::estadoMudou() {
     // Contadores e agenda vão ao disco logo, mas no máximo uma vez por intervalo: uma
-    // mudança depois de um tempo quieto é gravada na hora; as que vêm em rajada esperam
-    // o resto do intervalo e vão juntas.
+    // mudança depois de um tempo quieto é gravada na hora, na linha de quem mudou (a
+    // reserva de uma conta chega ao disco antes de o arquivo ir ao servidor, e um kill
+    // logo depois do envio não a perde); as que vêm em rajada esperam o resto do
+    // intervalo e vão juntas.
     if (gEstadoSujo.exchange(true))
         return;
+    qint64 passou = 0;
+    {
+        QMutexLocker g(&gTravaGravacao);
+        passou = gDesdeGravacao.elapsed();
+    }
+    if (passou >= gPeriodos.gravarEstadoMs) {
+        gEstadoSujo = false;
+        salvarContasStatus();
+        // A agenda das tentativas é da linha da caixa.
+        naLinhaDaCaixa([this] { gAgenda.salvarSeMudou(); });
+        return;
+    }
     naLinhaDaCaixa([this] {
         if (gTmGravarEstado.isActive())
             return;
-        const qint64 passou = gDesdeGravacao.elapsed();
-        if (passou >= gPeriodos.gravarEstadoMs)
+        qint64 desde = 0;
+        {
+            QMutexLocker g(&gTravaGravacao);
+            desde = gDesdeGravacao.elapsed();
+        }
+        if (desde >= gPeriodos.gravarEstadoMs)
             gravarEstado();
         else
-            gTmGravarEstado.start(int(gPeriodos.gravarEstadoMs - passou));
+            gTmGravarEstado.start(int(gPeriodos.gravarEstadoMs - desde));
     });
 }
 

@@ -449,6 +449,9 @@ private:
     RegistroEntregues gEntregues;
     AgendaTentativas gAgenda;
     QMutex gTravaRelatos;
+    // Uma gravação dos contadores por vez, de qualquer linha, na ordem das cópias; guarda
+    // também o gDesdeGravacao.
+    QMutex gTravaGravacao;
     QList<RelatoEnvio> gRelatos;
     bool gGravacaoPedida = false;
     std::atomic<bool> gEstadoSujo{false};

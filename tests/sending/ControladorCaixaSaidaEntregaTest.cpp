@@ -376,6 +376,11 @@ TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaPelaOrdemDoNome)
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() >= 2; }, 60000));
     c.pausar(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.qtdReservados() == 0; }, 30000));
+    // O servidor de teste registra a mensagem um pouco depois de responder: espera ele
+    // mostrar todas as que saíram da pasta.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return int(s.mensagens().size()) == 8 - int(naCaixa().size()); }, 10000))
+        << s.mensagens().size() << " " << naCaixa().size();
     const int antes = int(s.mensagens().size());
     ASSERT_LT(antes, 8);
 

@@ -20,6 +20,8 @@ PainelProcessamento::PainelProcessamento(QWidget* parent) : QWidget(parent) {
 }
 
 void PainelProcessamento::setProc(const QString& mensagem, const QString& cor) {
+    if (isHidden())
+        show();
     QTextCursor c(mmoProc->document());
     c.movePosition(QTextCursor::End);
     c.insertHtml(QStringLiteral("<span style=\"color:silver;font-weight:bold\">%1</span>"
