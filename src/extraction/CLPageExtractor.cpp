@@ -5,9 +5,17 @@ namespace {
 // Maiúsculas caractere a caractere: o texto em maiúsculas precisa manter o mesmo
 // comprimento e as mesmas posições do original ("ß" viraria "SS" com toUpper()).
 QString maiusculasMesmoTamanho(const QString& t) {
+    // O ASCII (quase todo o HTML) sem a tabela Unicode; o resto caractere a caractere.
     QString u = t;
-    for (QChar& c : u)
-        c = c.toUpper();
+    for (QChar& c : u) {
+        const char16_t v = c.unicode();
+        if (v < 0x80) {
+            if (v >= u'a' && v <= u'z')
+                c = QChar(char16_t(v - (u'a' - u'A')));
+        } else {
+            c = c.toUpper();
+        }
+    }
     return u;
 }
 
@@ -19,17 +27,20 @@ QString CLPageExtractor::seekLinks(const QString& url, const QString& tagLink) {
     Q_UNUSED(url);
     if (tagLink.isEmpty())
         return {};
-    QString t = pTextoOriginal.join(QLatin1String("\r\n"));
-    QString u = maiusculasMesmoTamanho(t);
+    const QString t = pTextoOriginal.join(QLatin1String("\r\n"));
+    const QString u = maiusculasMesmoTamanho(t);
+    // O começo do texto ainda não consumido: a regra corta o texto lido a cada achado;
+    // andar com a posição dá as mesmas janelas sem copiar o resto do texto a cada vez.
     qsizetype p = u.indexOf(tagLink);
     while (p >= 0) {
-        const QString janela = t.mid(p, kJanela);
+        const QStringView janela = QStringView(t).mid(p, kJanela);
         QString colhido;
         const qsizetype igual = janela.indexOf(QLatin1Char('='));
         if (igual >= 0) {
             int aspas = 0;
             int apostrofos = 0;
-            for (qsizetype i = igual; i < janela.size(); ++i) {
+            qsizetype i = igual;
+            for (; i < janela.size(); ++i) {
                 const QChar c = janela.at(i);
                 if (c == QLatin1Char('>'))
                     break;
@@ -37,18 +48,15 @@ QString CLPageExtractor::seekLinks(const QString& url, const QString& tagLink) {
                     break;
                 if (c == QLatin1Char('\'') && ++apostrofos == 2)
                     break;
-                colhido += c;
             }
+            colhido = janela.mid(igual, i - igual).toString();
         }
         QString valor = limparLink(colhido);
         if (!valor.toLower().contains(QLatin1String("background-color")) && ehImagem(valor))
             gLinksInternos << valor;
         // Some com tudo até o fim do nome do atributo achado (a posição conta a partir
         // de 1 nesta regra: p + 2 caracteres a partir do primeiro), e segue adiante.
-        const qsizetype cortar = p + 3;
-        t.remove(0, cortar);
-        u.remove(0, cortar);
-        p = u.indexOf(tagLink);
+        p = u.indexOf(tagLink, p + 3);
     }
     return {};
 }

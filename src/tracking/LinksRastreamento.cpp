@@ -69,57 +69,84 @@ QString enderecoClique(const QString& baseLink, const QString& link, const QStri
     return codificar(AssinaturaClique::enderecoAssinado(baseLink, link, segredo));
 }
 
+QString Reescritor::trechosHref(const QString& html) {
+    // O mesmo que a expressão "href=[^>]*>?" sem diferenciar maiúsculas, sem o custo de
+    // uma expressão a cada mensagem.
+    static constexpr char16_t kHref[] = u"href=";
+    const QStringView t(html);
+    const qsizetype n = t.size();
+    QString chave;
+    qsizetype i = 0;
+    while (i + 5 <= n) {
+        bool achou = true;
+        for (qsizetype k = 0; k < 5; ++k) {
+            char16_t c = t[i + k].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            if (c != kHref[k]) {
+                achou = false;
+                break;
+            }
+        }
+        if (!achou) {
+            ++i;
+            continue;
+        }
+        qsizetype fim = t.indexOf(u'>', i + 5);
+        fim = fim < 0 ? n : fim + 1;
+        chave += t.mid(i, fim - i);
+        chave += QChar(0);
+        i = fim;
+    }
+    return chave;
+}
+
 QString Reescritor::addStatsLinks(const QString& tempCorpo, const QString& baseLink,
                                   const QString& segredo) {
     // O extrator só olha cada "href=" até o ">" da marca (o que ele pega além disso tem
     // ">" e é descartado): com os mesmos trechos, os mesmos links. Numa campanha os links
     // quase nunca mudam de uma mensagem para outra, e a varredura do extrator é o que mais
     // pesa na preparação.
-    static const QRegularExpression trechos(QStringLiteral("href=[^>]*>?"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    QString chave;
-    for (auto it = trechos.globalMatch(tempCorpo); it.hasNext();) {
-        chave += it.next().capturedView();
-        chave += QChar(0);
-    }
+    const QString chave = trechosHref(tempCorpo);
     if (chave.isEmpty())
         return tempCorpo;
-    QStringList links;
-    if (const auto achado = gVarreduras.constFind(chave); achado != gVarreduras.cend()) {
-        links = achado.value();
-    } else {
+    auto achado = gVarreduras.constFind(chave);
+    if (achado == gVarreduras.cend()) {
         gExtrator.gProcessados.clear();
-        links = gExtrator.getPageLinks(QString(), tempCorpo)
-                    .split(QLatin1String("\r\n"), Qt::SkipEmptyParts);
+        QStringList links = gExtrator.getPageLinks(QString(), tempCorpo)
+                                .split(QLatin1String("\r\n"), Qt::SkipEmptyParts);
         for (QString& l : links)
             l = l.trimmed();
         links.removeAll(QString());
+        Varredura v;
+        if (!links.isEmpty()) {
+            QStringList ordem = links;
+            std::stable_sort(ordem.begin(), ordem.end(), [](const QString& a, const QString& b) {
+                return a.size() > b.size();
+            });
+            QStringList partes;
+            for (const QString& l : ordem)
+                partes << QRegularExpression::escape(l);
+            v.expressao = QRegularExpression(partes.join(QLatin1Char('|')),
+                                             QRegularExpression::CaseInsensitiveOption);
+            v.expressao.optimize();
+        }
+        v.links = std::move(links);
         // Um link com um campo personalizado muda com o destinatário: guarda as últimas
         // variações, sem deixar a memória crescer com a lista.
         if (gVarreduras.size() >= kMaxVarreduras)
             gVarreduras.clear();
-        gVarreduras.insert(chave, links);
+        achado = gVarreduras.insert(chave, std::move(v));
     }
+    const QStringList& links = achado->links;
     if (links.isEmpty())
         return tempCorpo;
-
-    if (links != gUltimosLinks) {
-        QStringList ordem = links;
-        std::stable_sort(ordem.begin(), ordem.end(),
-                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        QStringList partes;
-        for (const QString& l : ordem)
-            partes << QRegularExpression::escape(l);
-        gExpressao = QRegularExpression(partes.join(QLatin1Char('|')),
-                                        QRegularExpression::CaseInsensitiveOption);
-        gExpressao.optimize();
-        gUltimosLinks = links;
-    }
+    const QRegularExpression& expressao = achado->expressao;
 
     QString r;
     r.reserve(tempCorpo.size() + tempCorpo.size() / 4);
     qsizetype pos = 0;
-    for (auto it = gExpressao.globalMatch(tempCorpo); it.hasNext();) {
+    for (auto it = expressao.globalMatch(tempCorpo); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         r += QStringView(tempCorpo).mid(pos, m.capturedStart() - pos);
         // O texto achado pode diferir do link só nas maiúsculas; o destino é o link que o

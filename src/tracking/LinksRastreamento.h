@@ -56,13 +56,21 @@ public:
     QString addStatsLinks(const QString& tempCorpo, const QString& baseLink,
                           const QString& segredo);
 
+    // Os trechos "href=...>" de um HTML (sem diferenciar maiúsculas em "href="), cada um
+    // seguido de um caractere nulo: a chave das varreduras guardadas.
+    static QString trechosHref(const QString& html);
+
 private:
+    // Os links de uma varredura e a expressão que os acha (montada uma vez: numa campanha
+    // com um campo no link, a lista muda a cada mensagem e volta a se repetir).
+    struct Varredura {
+        QStringList links;
+        QRegularExpression expressao;
+    };
     TdtmExtrator gExtrator;
-    // Os links de cada conjunto de trechos "href=...>" já varrido.
+    // Cada conjunto de trechos "href=...>" já varrido.
     static constexpr qsizetype kMaxVarreduras = 512;
-    QHash<QString, QStringList> gVarreduras;
-    QStringList gUltimosLinks;
-    QRegularExpression gExpressao;
+    QHash<QString, Varredura> gVarreduras;
 };
 
 } // namespace LinksRastreamento

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -117,5 +119,75 @@ TEST(CLPageExtractor, ehImagem) {
         QString t = QString::fromUtf8(c.entrada);
         EXPECT_EQ(CLPageExtractor::ehImagem(t), c.aceita) << c.entrada;
         EXPECT_EQ(t.toStdString(), std::string(c.depois)) << c.entrada;
+    }
+}
+
+namespace {
+
+// A varredura como era antes de andar com a posição (cortava o texto lido a cada achado
+// e passava o texto inteiro a maiúsculas pela tabela Unicode): a de hoje tem de dar o
+// mesmo.
+QStringList varrerComoAntes(const QStringList& linhas, const QString& tagLink) {
+    QStringList achados;
+    QString t = linhas.join(QLatin1String("\r\n"));
+    QString u = t;
+    for (QChar& c : u)
+        c = c.toUpper();
+    qsizetype p = u.indexOf(tagLink);
+    while (p >= 0) {
+        const QString janela = t.mid(p, 500);
+        QString colhido;
+        const qsizetype igual = janela.indexOf(QLatin1Char('='));
+        if (igual >= 0) {
+            int aspas = 0;
+            int apostrofos = 0;
+            for (qsizetype i = igual; i < janela.size(); ++i) {
+                const QChar c = janela.at(i);
+                if (c == QLatin1Char('>'))
+                    break;
+                if (c == QLatin1Char('"') && ++aspas == 2)
+                    break;
+                if (c == QLatin1Char('\'') && ++apostrofos == 2)
+                    break;
+                colhido += c;
+            }
+        }
+        QString valor = CLPageExtractor::limparLink(colhido);
+        if (!valor.toLower().contains(QLatin1String("background-color")) &&
+            CLPageExtractor::ehImagem(valor))
+            achados << valor;
+        t.remove(0, p + 3);
+        u.remove(0, p + 3);
+        p = u.indexOf(tagLink);
+    }
+    return achados;
+}
+
+} // namespace
+
+TEST(CLPageExtractorEquivalencia, mesmosAchadosQueAVarreduraAntiga) {
+    const QString pecas[] = {QStringLiteral("<img src="),  QStringLiteral("SRC="),
+                             QStringLiteral("Src ="),      QStringLiteral("\""),
+                             QStringLiteral("'"),          QStringLiteral(">"),
+                             QStringLiteral("a.png"),      QStringLiteral("/pasta/ß.JPG"),
+                             QStringLiteral(" "),          QStringLiteral("background="),
+                             QStringLiteral("BACKGROUND"), QStringLiteral("ﬀ"),
+                             QStringLiteral("ção"),        QStringLiteral("http://x.b/y.gif"),
+                             QStringLiteral("\n"),         QStringLiteral("#"),
+                             QStringLiteral("sr"),         QStringLiteral("c=")};
+    std::mt19937 gerador(1217);
+    for (int caso = 0; caso < 3000; ++caso) {
+        QString html;
+        const int n = int(gerador() % 40);
+        for (int i = 0; i < n; ++i)
+            html += pecas[gerador() % std::size(pecas)];
+        const QStringList linhas = html.split(QLatin1Char('\n'));
+        for (const char* atributo : {"SRC", "BACKGROUND"}) {
+            CLPageExtractor e;
+            e.pTextoOriginal = linhas;
+            e.seekLinks(QString(), QString::fromLatin1(atributo));
+            ASSERT_EQ(e.gLinksInternos, varrerComoAntes(linhas, QString::fromLatin1(atributo)))
+                << html.toStdString();
+        }
     }
 }

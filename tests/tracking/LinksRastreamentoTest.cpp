@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 using namespace LinksRastreamento;
 
@@ -136,4 +138,32 @@ TEST(LinksRastreamentoCampanha, mesmoReescritorAcompanhaOsLinksDeCadaMensagem) {
     EXPECT_EQ(primeiro("<p>Bia</p><a href=\"http://l.com/?c=bia\">x</a>"),
               "https://r.test/tag/link/?id=1&link=http://l.com/%3Fc=bia");
     EXPECT_EQ(primeiro("<p>Bia</p><A HREF=\"http://l.com/?c=bia\">x</A>"), "");
+}
+
+// Os trechos "href=...>" que servem de chave às varreduras guardadas saem de uma busca
+// feita à mão; precisam ser os mesmos da expressão que ela substituiu, em HTML qualquer
+// (maiúsculas misturadas, "href=" sem ">" até o fim, letras fora do ASCII).
+TEST(LinksRastreamentoTrechos, mesmosTrechosQueAExpressao) {
+    static const QRegularExpression trechos(QStringLiteral("href=[^>]*>?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString pecas[] = {QStringLiteral("href="), QStringLiteral("HREF="),
+                             QStringLiteral("hReF="), QStringLiteral("href"),
+                             QStringLiteral(">"),     QStringLiteral("\""),
+                             QStringLiteral("<a "),   QStringLiteral("ção"),
+                             QStringLiteral("x"),     QStringLiteral("\r\n"),
+                             QStringLiteral("hre"),   QStringLiteral("f="),
+                             QStringLiteral("ẞ"),     QStringLiteral("http://a.b/?c=1")};
+    std::mt19937 gerador(20261217);
+    for (int caso = 0; caso < 3000; ++caso) {
+        QString html;
+        const int n = int(gerador() % 40);
+        for (int i = 0; i < n; ++i)
+            html += pecas[gerador() % std::size(pecas)];
+        QString esperado;
+        for (auto it = trechos.globalMatch(html); it.hasNext();) {
+            esperado += it.next().capturedView();
+            esperado += QChar(0);
+        }
+        ASSERT_EQ(Reescritor::trechosHref(html), esperado) << html.toStdString();
+    }
 }
