@@ -146,6 +146,12 @@ bool progressCancelou() {
 void setProgressCancelou(bool v) {
     naInterface([v] { atual()->setCancelou(v); });
 }
+bool progressCancelamentoConsumido() {
+    if (!progressCancelou())
+        return false;
+    setProgressCancelou(false);
+    return true;
+}
 int gBloqueadoCode() {
     return gBloqueado.load();
 }

@@ -100,6 +100,8 @@ void setProgressTitulo(const QString& caption);
 void setProgressBotao(const QString& caption, bool visivel = true);
 bool progressCancelou(); // gCancelou
 void setProgressCancelou(bool valor);
+// O pedido de cancelamento, consumido: quem vê o pedido o atende e limpa.
+bool progressCancelamentoConsumido();
 // gBloqueadoCode: setProgress/stepProgress só agem com código 0 ou igual a este.
 int gBloqueadoCode();
 void setBloqueadoCode(int codigo);

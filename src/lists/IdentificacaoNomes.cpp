@@ -44,10 +44,7 @@ QList<IdentificacaoNomes::Palavra> ordenadas(const QStringList& palavras) {
 }
 
 bool cancelouAgora() {
-    if (!progressCancelou())
-        return false;
-    setProgressCancelou(false);
-    return true;
+    return progressCancelamentoConsumido();
 }
 
 } // namespace

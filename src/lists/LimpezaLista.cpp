@@ -47,12 +47,8 @@ std::string_view aparar(std::string_view b, std::string& apoio) {
     return b;
 }
 
-// O cancelamento da janela de progresso, consumido: quem vê o pedido o atende e limpa.
 bool cancelouAgora() {
-    if (!progressCancelou())
-        return false;
-    setProgressCancelou(false);
-    return true;
+    return progressCancelamentoConsumido();
 }
 
 } // namespace
