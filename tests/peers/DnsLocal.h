@@ -43,6 +43,19 @@ public:
             return false;
         }
         gSurdo = soqueteUdp(&gPortaSurdo);
+        // A porta escolhida pode ser tomada por outro teste (o dnsmasq também escuta TCP
+        // nela) entre a escolha e o dnsmasq subir: tenta outra.
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            if (tentarIniciar(zona, locais, mudos))
+                return true;
+            if (!gErro.contains(QLatin1String("Address already in use")))
+                return false;
+        }
+        return false;
+    }
+
+private:
+    bool tentarIniciar(const QString& zona, const QStringList& locais, const QStringList& mudos) {
         // Porta livre para o dnsmasq: o sistema escolhe, o soquete fecha, o dnsmasq pega.
         const int livre = soqueteUdp(&gPorta);
         if (gSurdo < 0 || livre < 0) {
@@ -90,9 +103,14 @@ public:
                 return true;
         }
         gErro = QStringLiteral("o dnsmasq não subiu: ") + QString::fromUtf8(saida);
+        if (gProcesso.state() != QProcess::NotRunning) {
+            gProcesso.kill();
+            gProcesso.waitForFinished(5000);
+        }
         return false;
     }
 
+public:
     QString endereco() const { return QStringLiteral("127.0.0.1:%1").arg(gPorta); }
     QString erro() const { return gErro; }
 
