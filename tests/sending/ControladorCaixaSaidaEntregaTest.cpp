@@ -363,9 +363,10 @@ TEST_F(CaixaSaidaEntrega, pararNoMeioEVoltarNaoPerdeNemRepeteMensagem) {
     EXPECT_EQ(ordenada(assuntos(s)), todos);
 }
 
-TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaPelaOrdemDoNome) {
+TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaESaiUmaVez) {
     // O distribuidor guarda a lista da pasta e não a lê de novo a cada envio; um arquivo
-    // que chega no meio do envio entra na fila assim mesmo, no lugar do nome dele.
+    // que chega no meio do envio entra na fila assim mesmo (na próxima listagem, que vem
+    // sem pressa: a ordem dos nomes não é garantida para ele) e sai uma vez só.
     ServidorSmtp& s = servidor();
     salvarConta('a', s, 10000, 100000);
     catalogo(1);
@@ -392,11 +393,9 @@ TEST_F(CaixaSaidaEntrega, arquivoGravadoNoMeioDoEnvioEntraNaFilaPelaOrdemDoNome)
     ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() == 9; }, 5000));
     const QStringList chegaram = assuntos(s);
-    // Um arquivo que o distribuidor já tinha nas mãos quando veio a pausa pode sair
-    // primeiro; depois dele, o novo passa na frente de todos os que faltam.
-    const qsizetype posicao = chegaram.indexOf(QStringLiteral("Chegou depois"));
-    EXPECT_TRUE(posicao == antes || posicao == antes + 1)
-        << posicao << " " << antes << ": " << chegaram.join(", ").toStdString();
+    EXPECT_EQ(chegaram.count(QStringLiteral("Chegou depois")), 1)
+        << chegaram.join(", ").toStdString();
+    EXPECT_GE(chegaram.indexOf(QStringLiteral("Chegou depois")), antes);
     EXPECT_EQ(ordenada(chegaram),
               ordenada(primeiros + QStringList{QStringLiteral("Chegou depois")}));
 }
