@@ -145,6 +145,28 @@ int colunaDaReferencia(QStringView ref) {
 
 // Leitor de XML que recusa DTD: nenhuma parte de uma planilha tem uma, e é por ela que
 // vêm as entidades recursivas ("bilhão de risadas") e as externas.
+// Depois de ler uma parte do zip: o limite de bytes, a descompactação e o XML. O .xlsx
+// e o .ods dizem o mesmo ao usuário.
+bool conferirLeitura(const QXmlStreamReader& x, QIODevice& parte, qint64 maxBytes, QString& erro) {
+    const auto* p = static_cast<ParteZip*>(&parte);
+    if (p->estourou()) {
+        erro = QStringLiteral("os dados descompactados passam de ") +
+               QString::number(maxBytes >> 20) +
+               QStringLiteral(" MB, mais do que o Vexilo lê de uma planilha");
+        return false;
+    }
+    if (p->falhou()) {
+        erro = QStringLiteral("o arquivo está estragado (a descompactação falhou)");
+        return false;
+    }
+    if (x.hasError()) {
+        erro = QStringLiteral("o conteúdo da planilha está estragado (") + x.errorString() +
+               QStringLiteral(")");
+        return false;
+    }
+    return true;
+}
+
 class LeitorXml : public QXmlStreamReader {
 public:
     explicit LeitorXml(QIODevice* d) : QXmlStreamReader(d) { setNamespaceProcessing(true); }
@@ -233,24 +255,8 @@ private:
         return gZip->parte(nome, gLimites.maxBytesXml, erro);
     }
 
-    bool conferir(const QXmlStreamReader& x, QIODevice& parte, QString& erro) {
-        const auto* p = static_cast<ParteZip*>(&parte);
-        if (p->estourou()) {
-            erro = QStringLiteral("os dados descompactados passam de ") +
-                   QString::number(gLimites.maxBytesXml >> 20) +
-                   QStringLiteral(" MB, mais do que o Vexilo lê de uma planilha");
-            return false;
-        }
-        if (p->falhou()) {
-            erro = QStringLiteral("o arquivo está estragado (a descompactação falhou)");
-            return false;
-        }
-        if (x.hasError()) {
-            erro = QStringLiteral("o conteúdo da planilha está estragado (") + x.errorString() +
-                   QStringLiteral(")");
-            return false;
-        }
-        return true;
+    bool conferir(const QXmlStreamReader& x, QIODevice& parte, QString& erro) const {
+        return conferirLeitura(x, parte, gLimites.maxBytesXml, erro);
     }
 
     // Lê as células de um <row> até o fim dele.
@@ -513,23 +519,7 @@ public:
         }
         if (gPlanilhas < 0 && !parar)
             gPlanilhas = tabelas;
-        const auto* p = static_cast<ParteZip*>(parte.get());
-        if (p->estourou()) {
-            erro = QStringLiteral("os dados descompactados passam de ") +
-                   QString::number(gLimites.maxBytesXml >> 20) +
-                   QStringLiteral(" MB, mais do que o Vexilo lê de uma planilha");
-            return false;
-        }
-        if (p->falhou()) {
-            erro = QStringLiteral("o arquivo está estragado (a descompactação falhou)");
-            return false;
-        }
-        if (x.hasError()) {
-            erro = QStringLiteral("o conteúdo da planilha está estragado (") + x.errorString() +
-                   QStringLiteral(")");
-            return false;
-        }
-        return true;
+        return conferirLeitura(x, *parte, gLimites.maxBytesXml, erro);
     }
 
 private:
