@@ -234,6 +234,9 @@ void FtpImagens::excluirArquivos(const ConfigFtpImagens& c, const QStringList& n
     emit ocupado(true);
     const auto fim = qScopeGuard([this] { emit ocupado(false); });
     definirConfiguracao(c);
+    // Sem conexão nada foi excluído: a conta "N arquivos excluídos" só enganaria.
+    if (!ftpConectar(false))
+        return;
     log(QStringLiteral("Iniciando exclusão..."));
     for (const QString& n : nomes)
         ftpDelete(n);

@@ -632,8 +632,3 @@ bool TfrmFTPImages::eventFilter(QObject* obj, QEvent* e) {
     }
     return MolduraDialogo::eventFilter(obj, e);
 }
-
-void TfrmFTPImages::reject() {
-    // Fechar só esconde: a conexão e a lista continuam para a próxima abertura.
-    MolduraDialogo::reject();
-}

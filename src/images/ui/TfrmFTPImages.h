@@ -106,7 +106,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
-    void reject() override;
 
 private:
     QWidget* montarAbaLista();

@@ -4,6 +4,7 @@
 #include "core/AbridorEnderecos.h"
 #include "core/ui/CampoClicavel.h"
 #include "images/ftp/ModeloArquivosFtp.h"
+#include "sending/ProtecaoSenha.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -139,14 +141,16 @@ TEST_F(JanelaFtp, arrastaTresFotosEEscolheUmaPeloEndereco) {
     EXPECT_EQ(escolhida.at(0).at(0).toString(), url);
     EXPECT_FALSE(j.isVisible());
 
-    // Duas linhas com CTRL e "Excluir": as duas saem do servidor e da lista.
+    // De volta ao modo de gerenciar depois de escolher: uma linha não mostra o painel.
     j.gerenciar();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
     clicarLinha(j, linhaDe(j, QStringLiteral("praia.jpg")));
+    EXPECT_FALSE(j.pnUsarImagem->isVisible());
+    // Duas linhas com CTRL e a tecla Del: as duas saem do servidor e da lista.
     clicarLinha(j, linhaDe(j, QStringLiteral("loja.gif")), Qt::ControlModifier);
     EXPECT_EQ(j.lstImages->selectionModel()->selectedRows().size(), 2);
     EXPECT_FALSE(j.pnUsarImagem->isVisible());
-    QTest::mouseClick(j.btnExcluir, Qt::LeftButton);
+    QTest::keyClick(j.lstImages, Qt::Key_Delete);
     ASSERT_TRUE(QTest::qWaitFor([&] { return j.modelo->rowCount() == 1 && !j.ocupada(); }, 15000))
         << log(j).toStdString();
     EXPECT_TRUE(log(j).contains(QStringLiteral("2 arquivos excluídos")));
@@ -251,4 +255,28 @@ TEST_F(JanelaFtp, sugerirEnderecoECaminhoDasPastas) {
     j.edtCaminho->setText(QStringLiteral("/www/imagens"));
     QTest::mouseClick(j.btnUsarCaminho, Qt::LeftButton);
     EXPECT_EQ(j.edtPasta->text(), QStringLiteral("/www/imagens"));
+}
+
+// A senha salva protegida com a chave de outro computador: a janela pede para digitar de
+// novo, não tenta conectar sem senha, e fechar sem digitar guarda o campo como veio.
+TEST_F(JanelaFtp, senhaIlegivelPedeParaDigitarDeNovo) {
+    const QString deOutro = ProtecaoSenha::proteger(QStringLiteral("de-outro-micro"));
+    QFile::remove(ProtecaoSenha::caminhoChave());
+    gravar(QString::fromLatin1(ConfigFtpImagens::kArquivo),
+           ("server=127.0.0.1\nport=21\nuser=ana\npass=" + deOutro + "\ncript=0\n").toUtf8());
+    TfrmFTPImages j;
+    j.definirTempos(1000, 1000, 10);
+    j.gerenciar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log(j).contains(QStringLiteral("VERIFIQUE AS CONFIGURAÇÕES!")); }, 10000))
+        << log(j).toStdString();
+    EXPECT_TRUE(j.lblSenhaIlegivel->isVisible());
+    EXPECT_TRUE(log(j).contains(QLatin1String("Digite a senha de novo"))) << log(j).toStdString();
+    EXPECT_EQ(j.pgcImagens->currentIndex(), int(TfrmFTPImages::abaConfiguracoes));
+    EXPECT_FALSE(log(j).contains(QLatin1String("Conectando...")));
+    EXPECT_EQ(j.configuracaoDasCaixas().senhaIlegivel, deOutro);
+    j.edtSenha->setText(QStringLiteral("nova"));
+    EXPECT_FALSE(j.lblSenhaIlegivel->isVisible());
+    EXPECT_TRUE(j.configuracaoDasCaixas().senhaIlegivel.isEmpty());
 }
