@@ -278,6 +278,19 @@ bool EditorDocumento::colarHtml(const QString& html) {
     return executarComando(QStringLiteral("insertHTML"), html);
 }
 
+bool EditorDocumento::colarHtmlExato(const QString& html) {
+    return executar(QStringLiteral("(function(h){try{var b=document.body;var s=getSelection();"
+                                   "if(!b||!s.rangeCount)return false;var r=s.getRangeAt(0);"
+                                   "if(!b.contains(r.commonAncestorContainer))return false;"
+                                   "var f=r.createContextualFragment(h);var u=f.lastChild;"
+                                   "r.deleteContents();r.insertNode(f);"
+                                   "if(u){var n=document.createRange();n.setStartAfter(u);"
+                                   "n.collapse(true);s.removeAllRanges();s.addRange(n);}"
+                                   "return true;}catch(e){return false;}})(%1);")
+                        .arg(literal(html)))
+        .valor.toBool();
+}
+
 bool EditorDocumento::garantirCursorNoCorpo() {
     return executar(QStringLiteral("(function(){var b=document.body;if(!b)return false;"
                                    "var s=getSelection();"
