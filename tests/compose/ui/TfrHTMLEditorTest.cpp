@@ -459,7 +459,7 @@ TEST_F(TfrHTMLEditorTest, propriedadesDaPaginaTrocamAMarcaDoCorpo) {
                        "<p>Oferta</p></body></html>");
     ASSERT_TRUE(ed->setSourceCode(doc));
 
-    // Cancelado (ou o diálogo que ainda não existe): nada muda e nada é dito.
+    // Cancelado: nada muda e nada é dito.
     ed->SpeedButton5->click();
     ASSERT_EQ(gDialogos.tagsRecebidas.size(), 1);
     EXPECT_EQ(gDialogos.tagsRecebidas.first(),
