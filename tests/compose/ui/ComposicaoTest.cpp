@@ -96,6 +96,49 @@ TEST_F(ComposicaoTest, cadaBlocoProntoEntraComoEscritoSemMexerNoResto) {
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
 }
 
+// Um bloco colado no meio de um parágrafo (ou de um link) parte o parágrafo: senão o
+// documento mudaria de forma ao passar pelo código-fonte (quem lê o HTML fecha o <p>
+// antes da tabela) e a mensagem enviada não seria a que o usuário viu.
+TEST_F(ComposicaoTest, blocoNoMeioDeUmParagrafoVoltaIgualDoCodigoFonte) {
+    mostrar();
+    ASSERT_TRUE(ed->setSourceCode(
+        QStringLiteral("<html><body><p id=\"a\">Antes daqui</p><p><a href=\"https://x.com.br/\">"
+                       "um link</a></p></body></html>")));
+    ASSERT_TRUE(cursorEm(QStringLiteral("Antes")));
+    ed->inserirTrecho(Trecho::TextoGrande);
+    EXPECT_EQ(js(QStringLiteral("document.body.children[0].outerHTML")).toString(),
+              QStringLiteral("<p id=\"a\">Antes</p>"));
+    EXPECT_EQ(js(QStringLiteral("document.body.children[1].tagName")).toString(),
+              QStringLiteral("TABLE"));
+    EXPECT_EQ(js(QStringLiteral("document.body.children[2].outerHTML")).toString(),
+              QStringLiteral("<p> daqui</p>"));
+    auto idaEVolta = [&] {
+        const QString antes = corpo();
+        ASSERT_TRUE(ed->setSourceCode(ed->getFullSourceCode()));
+        EXPECT_EQ(corpo(), antes);
+    };
+    idaEVolta();
+
+    // O botão (um link) dentro de um link: o link e o parágrafo partidos.
+    ASSERT_TRUE(cursorEm(QStringLiteral("um")));
+    ed->inserirTrecho(Trecho::BotaoNoCentro);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('a a, p table').length")).toInt(), 0);
+    EXPECT_EQ(js(QStringLiteral("document.body.textContent.indexOf('um') < "
+                                "document.body.textContent.indexOf('consultar no app') && "
+                                "document.body.textContent.indexOf('consultar no app') < "
+                                "document.body.textContent.indexOf(' link')"))
+                  .toBool(),
+              true);
+    idaEVolta();
+
+    // No fim do parágrafo não sobra metade vazia.
+    ASSERT_TRUE(ed->setSourceCode(QStringLiteral("<html><body><p>Fim</p></body></html>")));
+    ASSERT_TRUE(cursorEm(QStringLiteral("Fim")));
+    ed->inserirTrecho(Trecho::LinhaDivisoria);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('p').length")).toInt(), 1);
+    idaEVolta();
+}
+
 TEST_F(ComposicaoTest, descadastramentoSemServicoOuSemCodigoNaoColaLinkQuebrado) {
     mostrar();
     ASSERT_TRUE(ed->setSourceCode(gEntorno));
