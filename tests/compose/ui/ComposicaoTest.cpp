@@ -339,6 +339,28 @@ TEST_F(ComposicaoTest, definirCoresTrocaACorEmTodaAPaginaQualquerQueSejaACaixa) 
     j->close();
 }
 
+// Com o código-fonte editado e ainda não levado à visão visual, as cores são as do código
+// digitado, e a troca aparece no código-fonte na hora.
+TEST_F(ComposicaoTest, coresDoCodigoDigitadoNaAbaDoCodigo) {
+    mostrar();
+    clicarAba(TfrHTMLEditor::abaCodigo);
+    digitarCodigo(QStringLiteral("<html><head></head><body><p style=\"color: #0A0B0C\">x</p>"
+                                 "</body></html>"));
+    gPagina->btnCores->click();
+    TfrmPageColor* j = gPagina->janelaCores();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->gAmostras.size(), 1);
+    EXPECT_EQ(j->findChild<QLabel*>(QStringLiteral("lblCor0"))->text(),
+              QStringLiteral("Cor: #0A0B0C"));
+    gDialogos.cor = QColor(0x11, 0x22, 0x33);
+    j->gAmostras[0]->click();
+    EXPECT_TRUE(codigo().contains(QStringLiteral("color: #112233"))) << codigo().toStdString();
+    clicarAba(TfrHTMLEditor::abaHTML);
+    EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('p')).color")).toString(),
+              QStringLiteral("rgb(17, 34, 51)"));
+    j->close();
+}
+
 TEST_F(ComposicaoTest, menuDeImagemComServicosApagadosEImagemSobreImagem) {
     mostrar();
     const QList<QAction*> itens = ed->popImage->actions();
