@@ -207,7 +207,9 @@ TEST_F(PartidaTest, telaDeAberturaSoComReopenExato) {
     p.mostrar();
     EXPECT_TRUE(splash->Timer1.isActive());
     EXPECT_TRUE(splash->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 4500));
+    // Some sozinha (3 s); a folga é para uma máquina carregada, em que o laço de eventos
+    // da partida demora a girar.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 20000));
 
     Partida sem({QStringLiteral("vexilo"), QStringLiteral("Reopen=true")});
     EXPECT_EQ(sem.frmMain->frmSplash, nullptr);
