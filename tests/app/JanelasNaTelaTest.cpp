@@ -31,6 +31,7 @@
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "images/ui/TfrmFTPImages.h"
+#include "projeto/ui/TfrmAbrirProjeto.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
 #include "sending/ui/TfrmCaixaSaida.h"
@@ -314,6 +315,13 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              guardar(j);
              j->preparar(QStringLiteral("Nova lista"), QStringLiteral("Nome da lista:"),
                          QStringLiteral("Clientes"));
+             j->show();
+             return j;
+         }},
+        {"Abrir um projeto",
+         [&]() -> QWidget* {
+             auto* j = new TfrmAbrirProjeto(m);
+             guardar(j);
              j->show();
              return j;
          }},

@@ -553,8 +553,6 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         const char* aviso;
         const char* marcadoDepois;
     } casos[] = {
-        {"Nova mensagem", "\"Nova mensagem\" chega numa próxima versão do Vexilo.",
-         "Contas de envio"},
         // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
         {"Base de imagens", "\"Base de imagens\" chega numa próxima versão do Vexilo.",
          "Base de imagens"},
@@ -567,6 +565,17 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
     }
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // "Nova mensagem" começa um projeto novo: pergunta antes (e "Não" deixa tudo como está).
+    gNotif.fades.clear();
+    m->mostrarAba(TfrmMain::abaContas);
+    clicarNaArvore(m, QStringLiteral("Nova mensagem"));
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+    ASSERT_EQ(gNotif.mensagens.size(), 1);
+    EXPECT_TRUE(
+        gNotif.mensagens[0].texto.contains(QStringLiteral("Continuar criando um novo projeto?")));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
+    gNotif.mensagens.clear();
 
     // "Editor de mensagem" já tem quem o faça: a aba da mensagem, com o editor, sem aviso.
     gNotif.fades.clear();
