@@ -219,6 +219,7 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
                                  QStringLiteral("png"), QDate(2026, 12, i), 40 + i * 7});
              j->controlador()->modelo()->showFiles(exemplo);
              j->controlador()->logAdd(QStringLiteral("Lista de arquivos carregada."));
+             emit j->controlador()->totaisMudaram(12, 1134);
              j->abrirParaEscolher();
              return j;
          }},

@@ -168,13 +168,13 @@ QWidget* TfrmImagens::criarPaginaImagens() {
     lstImages->setAlternatingRowColors(true);
     QHeaderView* cab = lstImages->horizontalHeader();
     cab->setSectionsClickable(true);
-    cab->setSortIndicatorShown(true);
-    cab->setSortIndicator(ModeloImagens::colId, Qt::DescendingOrder);
+    // A seta só aparece depois do primeiro clique: até lá a ordem é a do serviço.
+    cab->setSortIndicatorShown(false);
     cab->setSectionResizeMode(ModeloImagens::colNome, QHeaderView::Stretch);
-    lstImages->setColumnWidth(ModeloImagens::colId, 170);
-    lstImages->setColumnWidth(ModeloImagens::colExtensao, 70);
+    lstImages->setColumnWidth(ModeloImagens::colId, 190);
+    lstImages->setColumnWidth(ModeloImagens::colExtensao, 80);
     lstImages->setColumnWidth(ModeloImagens::colCadastro, 90);
-    lstImages->setColumnWidth(ModeloImagens::colTamanho, 90);
+    lstImages->setColumnWidth(ModeloImagens::colTamanho, 105);
     lstImages->installEventFilter(this);
     v->addWidget(lstImages, 1);
 
@@ -203,6 +203,7 @@ QWidget* TfrmImagens::criarPaginaImagens() {
     wbPreview->setOpenLinks(false);
     wbPreview->setAcceptDrops(false);
     wbPreview->viewport()->setAcceptDrops(false);
+    wbPreview->setPlaceholderText(QStringLiteral("Clique numa imagem da lista para ver a prévia."));
     d->addWidget(wbPreview, 1);
     d->addWidget(
         Controles::rotulo(QStringLiteral("Endereço da imagem (clique para copiar):"), direita));
@@ -231,7 +232,7 @@ QWidget* TfrmImagens::criarPaginaImagens() {
     divisor->addWidget(direita);
     divisor->setStretchFactor(0, 3);
     divisor->setStretchFactor(1, 2);
-    divisor->setSizes({620, 400});
+    divisor->setSizes({660, 360});
 
     connect(btnEnviar, &QPushButton::clicked, this, &TfrmImagens::btnEnviarClick);
     connect(btnExcluir, &QPushButton::clicked, this, &TfrmImagens::btnExcluirClick);
@@ -245,6 +246,7 @@ QWidget* TfrmImagens::criarPaginaImagens() {
     connect(cab, &QHeaderView::sectionClicked, this, [this](int coluna) {
         ModeloImagens* m = gControlador->modelo();
         m->ordenarPor(coluna);
+        lstImages->horizontalHeader()->setSortIndicatorShown(true);
         lstImages->horizontalHeader()->setSortIndicator(m->colunaOrdem(), m->sentido());
     });
     connect(edtURL, &CampoClicavel::clicado, this, &TfrmImagens::copiarEndereco);
