@@ -143,6 +143,13 @@ TEST_F(JanelaImagens, arrastarEnviaEscolherEmiteOEnderecoPublico) {
     gJanela->exibir();
     clicarLinha(0);
     EXPECT_FALSE(gJanela->pnUsar->isVisible());
+    // Excluída, a imagem escolhida sai do endereço e da prévia.
+    gNotif.respostas = {mrSim};
+    QTest::mouseClick(gJanela->btnExcluir, Qt::LeftButton);
+    ASSERT_TRUE(ocioso());
+    EXPECT_EQ(c()->modelo()->rowCount(), 0);
+    EXPECT_TRUE(c()->gImgURL.isEmpty());
+    EXPECT_TRUE(gJanela->edtURL->text().isEmpty());
     // Fechar grava o WhatsApp normalizado.
     gJanela->edtWhatsapp->setText(QStringLiteral("+55 (021) 99876-5432"));
     QTest::mouseClick(gJanela->btnFechar, Qt::LeftButton);

@@ -103,6 +103,16 @@ TfrmImagens::TfrmImagens(QWidget* parent)
     });
     connect(gControlador, &ControladorImagens::ocupadoMudou, lbAguarde, &QLabel::setVisible);
     connect(gControlador, &ControladorImagens::previaCarregada, this, &TfrmImagens::mostrarPrevia);
+    // A imagem escolhida que foi excluída não pode mais ir para a mensagem.
+    connect(gControlador, &ControladorImagens::exclusaoTerminou, this, [this] {
+        if (!gControlador->gImgURL.isEmpty())
+            return;
+        edtURL->clear();
+        imgUsar->setIcon(QIcon());
+        pnUsar->hide();
+        gEnderecoPrevia.clear();
+        wbPreview->clear();
+    });
     connect(gControlador, &ControladorImagens::listaCarregada, this, [this] {
         // A busca que estava digitada continua valendo na lista nova.
         if (!edtBusca->text().isEmpty())
