@@ -27,6 +27,7 @@
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "images/ControladorImagens.h"
 #include "images/ModeloImagens.h"
+#include "images/ui/TfrmFTPImages.h"
 #include "images/ui/TfrmImagens.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
@@ -221,6 +222,13 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              j->controlador()->logAdd(QStringLiteral("Lista de arquivos carregada."));
              emit j->controlador()->totaisMudaram(12, 1134);
              j->abrirParaEscolher();
+             return j;
+         }},
+        {"Base de imagens por FTP",
+         [&]() -> QWidget* {
+             auto* j = new TfrmFTPImages(m);
+             guardar(j);
+             j->gerenciar();
              return j;
          }},
         {"Mensagem de uma linha", mensagem(QStringLiteral("Lista salva."), msgTipoInformacao)},

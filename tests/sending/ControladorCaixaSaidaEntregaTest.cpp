@@ -207,10 +207,12 @@ TEST_F(CaixaSaidaEntrega, pausaEntreConexoesSeguraASegundaMensagemNaMesmaConta) 
 }
 
 TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmoDepoisDeReabrir) {
-    ServidorSmtp& s = servidor();
+    // Um servidor lento: a pausa chega com o envio andando mesmo numa máquina carregada,
+    // em que o teste demora a ver a primeira mensagem.
+    ServidorSmtp& s = servidor({QStringLiteral("lento-dados=250")});
     salvarConta('a', s, 1000, 10000);
     catalogo(2);
-    const QStringList todos = assuntosNumerados(QStringLiteral("Pausa"), 6);
+    const QStringList todos = assuntosNumerados(QStringLiteral("Pausa"), 12);
     for (const QString& a : todos)
         arquivo(a);
     ControladorCaixaSaida& c = criar();
@@ -227,8 +229,8 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
         QTest::qWaitFor([&] { return pausa.size() >= 2 && c.qtdReservados() == 0; }, 30000));
     const int depois = int(s.mensagens().size());
     EXPECT_LE(depois, noMomento + 2);
-    EXPECT_LT(depois, 6);
-    EXPECT_EQ(int(naCaixa().size()), 6 - depois);
+    EXPECT_LT(depois, 12);
+    EXPECT_EQ(int(naCaixa().size()), 12 - depois);
     EXPECT_TRUE(c.pausado());
     ASSERT_FALSE(pausa.isEmpty());
     EXPECT_TRUE(pausa.last().first().toBool());
