@@ -2,6 +2,8 @@
 
 #include "app/LigacaoLimpeza.h"
 #include "compose/ui/PaginaMensagem.h"
+#include "compose/ui/TfrHTMLEditor.h"
+#include "compose/ui/TfrmMensagem.h"
 #include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
 #include "exclusion/ui/TfrExclusao.h"
@@ -70,12 +72,27 @@ void AbasNovoEmail::montarMensagem() {
             [m = gMain, pm = gMensagem] { m->gListaAnexos = pm->gListaAnexos.lista(); });
     // "Editor de mensagem", "Novo e-mail": as abas do editor seguem o formato escolhido.
     gMain->cmdEditor.ligar(gMensagem, [pm = gMensagem] { pm->mostrarEditor(); });
+    gMain->cmdTemplates.ligar(gMensagem, [this] { designer()->exibir(); });
+    connect(gMensagem->frHTMLEditor1, &TfrHTMLEditor::pedirBlocosProntos, this,
+            [this] { designer()->exibir(); });
 
     connect(gMain, &TfrmMain::abaMensagemExibida, this, &AbasNovoEmail::updateCampoPara);
     connect(gEdtPara, &CampoClicavel::clicado, this, [this] {
         gMain->mostrarAba(TfrmMain::abaDestinatarios);
         lista()->edtParaClick();
     });
+}
+
+TfrmMensagem* AbasNovoEmail::designer() {
+    if (!gDesigner) {
+        gDesigner = new TfrmMensagem(Campanha::instancia(), gMensagem->frHTMLEditor1, gMain);
+        connect(gDesigner, &TfrmMensagem::pedirAbaMensagem, gMain, [m = gMain] {
+            m->mostrarPagina(TfrmMain::pgNovoEmail);
+            m->mostrarAba(TfrmMain::abaMensagem);
+        });
+        connect(gDesigner, &TfrmMensagem::pedirTutorial, gMain, &TfrmMain::abrirTutorial);
+    }
+    return gDesigner;
 }
 
 TfrmLista* AbasNovoEmail::lista() {

@@ -13,6 +13,7 @@ class LigacaoArquivosLista;
 class TfrContas;
 class TfrExclusao;
 class TfrmMain;
+class TfrmMensagem;
 
 // As abas da página "Novo email" da janela principal, com o conteúdo de cada parte:
 // "Mensagem" (campos da campanha, o resumo "Para:" e o editor da mensagem),
@@ -32,6 +33,9 @@ public:
     TfrExclusao* exclusao() const { return gExclusao; }
     // O editor da mensagem, a última mensagem e os anexos.
     PaginaMensagem* mensagem() const { return gMensagem; }
+    // O designer de blocos ("Templates", o botão dos blocos do editor): criado no
+    // primeiro uso e só escondido ao fechar, para o layout ficar.
+    TfrmMensagem* designer();
 
     // Grava a lista em "lastrecipients.txt" (ao fechar; antes de preparar uma campanha),
     // para que ela volte na próxima execução. Sem lista criada, nada a gravar.
@@ -50,4 +54,5 @@ private:
     TfrContas* gContas = nullptr;
     TfrExclusao* gExclusao = nullptr;
     PaginaMensagem* gMensagem = nullptr;
+    QPointer<TfrmMensagem> gDesigner;
 };

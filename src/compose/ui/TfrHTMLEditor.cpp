@@ -528,8 +528,7 @@ void TfrHTMLEditor::ligarBotoes() {
     connect(btnImage, &QToolButton::clicked, this, [this] { showPopMenu(btnImage, popImage); });
     connect(btnUser2, &QToolButton::clicked, this,
             [this] { emBreve(QStringLiteral("A inserção de tabelas")); });
-    connect(btnInserirBloco, &QToolButton::clicked, this,
-            [this] { emBreve(QStringLiteral("A inserção de blocos prontos")); });
+    connect(btnInserirBloco, &QToolButton::clicked, this, &TfrHTMLEditor::pedirBlocosProntos);
 }
 
 void TfrHTMLEditor::emBreve(const QString& recurso) {

@@ -159,6 +159,8 @@ signals:
     void motorIniciado();
     // Um documento carregado pelo motor (partida, "Abrir") respondeu e está editável.
     void documentoCarregado();
+    // O botão dos blocos prontos: abrir o designer de blocos.
+    void pedirBlocosProntos();
 
 protected:
     void showEvent(QShowEvent* e) override;
