@@ -18,6 +18,15 @@ constexpr int kAlturaMaxima = 1400;
 
 PreviasBlocos::PreviasBlocos(const QString& pasta, QWidget* hospedeiro, QObject* parent)
     : QObject(parent), gPasta(pasta), gHospedeiro(hospedeiro) {
+    gLimite.setSingleShot(true);
+    gLimite.setInterval(20000);
+    connect(&gLimite, &QTimer::timeout, this, [this] {
+        // Sem resposta: esta figura fica sem desenho (o botão mostra o número do bloco) e
+        // a próxima vez que for pedida tenta de novo.
+        gEspera.stop();
+        ++gCarga;
+        concluir({});
+    });
     gEspera.setSingleShot(true);
     connect(&gEspera, &QTimer::timeout, this, [this] {
         concluir(gVisao ? gVisao->grab(QRect(0, 0, kLargura, gAltura)) : QPixmap());
@@ -84,6 +93,7 @@ void PreviasBlocos::proxima() {
         connect(gVisao, &QWebEngineView::loadFinished, this, &PreviasBlocos::aoCarregar);
     }
     ++gCarga;
+    gLimite.start();
     gVisao->setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>"
                                    "body{margin:0;font-family:Open Sans, Verdana, Tahoma, Arial}"
                                    "</style></head><body><div id=\"vx\" style=\"width:%1px;"
@@ -115,6 +125,7 @@ void PreviasBlocos::fotografar(int altura) {
 }
 
 void PreviasBlocos::concluir(const QPixmap& figura) {
+    gLimite.stop();
     const QString c = std::exchange(gAtual, QString());
     if (!figura.isNull()) {
         gMemoria.insert(c, figura);

@@ -31,6 +31,9 @@ public:
     QPixmap previa(const QString& html);
     // Quanto esperar, depois que o bloco está na página, para o motor pintá-lo.
     void setEsperaPinturaMs(int ms) { gEsperaMs = ms; }
+    // Quanto um bloco pode levar para ser desenhado antes de a fila seguir sem ele (o motor
+    // que não responde não trava as outras figuras).
+    void setTempoLimiteMs(int ms) { gLimite.setInterval(ms); }
     // A janela apareceu: desenha o que ficou na fila.
     void retomar();
     int pendentes() const { return int(gFila.size()) + (gAtual.isEmpty() ? 0 : 1); }
@@ -51,6 +54,7 @@ private:
     QPointer<QWidget> gHospedeiro;
     QPointer<QWebEngineView> gVisao;
     QTimer gEspera;
+    QTimer gLimite;
     int gEsperaMs = 250;
     int gAltura = 0;
     int gCarga = 0;

@@ -5,6 +5,7 @@
 #include "compose/ui/PreviasBlocos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLineEdit>
@@ -217,12 +218,26 @@ TEST_F(TfrmMensagemTest, figurasDaPaletaDesenhadasUmaVezEGuardadas) {
     EXPECT_TRUE(fundo2);
     EXPECT_TRUE(cinza);
 
-    // Uma janela nova acha as figuras guardadas: nada a desenhar.
+    // Uma janela nova acha as figuras guardadas: só a que o disco estragou é desenhada
+    // de novo (e gravada por cima).
+    const QString estragada =
+        QDir(pasta).filePath(PreviasBlocos::chave(html101) + QStringLiteral(".png"));
+    {
+        QFile f(estragada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("não é uma figura");
+    }
     auto d2 = novoDesigner();
     d2->exibir();
-    EXPECT_EQ(d2->previas().pendentes(), 0);
-    for (QToolButton* b : std::as_const(d2->gBotoesPaleta))
-        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    EXPECT_EQ(d2->previas().pendentes(), 1);
+    for (QToolButton* b : std::as_const(d2->gBotoesPaleta)) {
+        if (b != d2->gBotoesPaleta.value(101)) {
+            EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        }
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !d2->gBotoesPaleta.value(101)->icon().isNull(); }, 60000));
+    EXPECT_FALSE(QImage(estragada).isNull());
 }
 
 TEST_F(TfrmMensagemTest, novoLayoutPerguntaEGruposFechadosACadaExibicao) {
@@ -242,6 +257,18 @@ TEST_F(TfrmMensagemTest, novoLayoutPerguntaEGruposFechadosACadaExibicao) {
 
     colocar(*d, 310);
     colocar(*d, 308);
+    // Cor digitada com o bloco selecionado: a caixa se pinta (verde puro soma 255: texto
+    // branco) e o bloco muda na hora.
+    clicarPainel(*d, 3);
+    QLineEdit* botao1 = d->gCaixasCor.value(QStringLiteral("[botao1]"));
+    botao1->selectAll();
+    QTest::keyClicks(botao1, QStringLiteral("#00FF00"));
+    EXPECT_TRUE(
+        botao1->styleSheet().contains(QStringLiteral("background: #00FF00; color: #FFFFFF")))
+        << botao1->styleSheet().toStdString();
+    EXPECT_TRUE(d->layout().bloco(3)->html.contains(QStringLiteral("bgcolor=\"#00FF00\"")));
+    EXPECT_FALSE(d->layout().bloco(2)->html.contains(QStringLiteral("#00FF00")));
+    QTest::mouseClick(d->btnDesmarcar, Qt::LeftButton);
     gNotif.respostas = {mrNao};
     QTest::mouseClick(d->btnNovoLayout, Qt::LeftButton);
     ASSERT_EQ(gNotif.mensagens.size(), 1);
