@@ -3,6 +3,7 @@
 #include "PastaTeste.h"
 #include "compose/ui/PaginaMensagem.h"
 #include "compose/ui/TfrHTMLEditor.h"
+#include "compose/ui/TfrmMensagem.h"
 #include "core/Batimento.h"
 #include "core/Notificador.h"
 #include "core/PassosJanelaPrincipal.h"
@@ -574,11 +575,10 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaMensagem));
     EXPECT_NE(m->tabMensagem->findChild<QWidget*>(QStringLiteral("frHTMLEditor1")), nullptr);
 
-    // O painel "Menu": "Base de imagens" (a pasta via FTP) e "Templates".
+    // O painel "Menu": "Base de imagens" (a pasta via FTP).
     TfrmMenuPrincipal* menu = m->frmMenuPrincipal;
     const std::pair<QPushButton*, const char*> botoes[] = {
         {menu->btnBaseImagens, "\"Base de imagens\" chega numa próxima versão do Vexilo."},
-        {menu->btnTemplates, "\"Templates\" chega numa próxima versão do Vexilo."},
     };
     for (const auto& [botao, aviso] : botoes) {
         gNotif.fades.clear();
@@ -588,6 +588,18 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(aviso)});
         menu->hide();
     }
+
+    // "Templates" já tem quem o faça: o designer de blocos abre, sem aviso.
+    gNotif.fades.clear();
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->btnTemplates, Qt::LeftButton);
+    EXPECT_TRUE(gNotif.fades.isEmpty()) << gNotif.fades.join(QLatin1Char('|')).toStdString();
+    auto* designer = m->findChild<TfrmMensagem*>();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(designer->isVisible());
+    designer->close();
+    menu->hide();
 
     // O que já existe não avisa: "Log de envio" abre o log.
     gNotif.fades.clear();
