@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <new>
 #include <sqlite3.h>
@@ -600,6 +601,14 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     EXPECT_TRUE(designer->isVisible());
     designer->close();
     menu->hide();
+    // O botão dos blocos do editor abre o mesmo designer.
+    auto* editor = m->tabMensagem->findChild<TfrHTMLEditor*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->btnInserirBloco, Qt::LeftButton);
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(m->findChildren<TfrmMensagem*>().size(), 1);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    designer->close();
 
     // O que já existe não avisa: "Log de envio" abre o log.
     gNotif.fades.clear();
