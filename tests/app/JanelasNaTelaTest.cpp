@@ -27,6 +27,7 @@
 #include "core/ui/TfrmTarja.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
+#include "images/ui/TfrmFTPImages.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
 #include "sending/ui/TfrmCaixaSaida.h"
@@ -216,6 +217,13 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              const int antes = d->height();
              EXPECT_TRUE(QTest::qWaitFor([&] { return d->height() > antes; }, 2000));
              return d;
+         }},
+        {"Base de imagens por FTP",
+         [&]() -> QWidget* {
+             auto* j = new TfrmFTPImages(m);
+             guardar(j);
+             j->gerenciar();
+             return j;
          }},
         {"Mensagem de uma linha", mensagem(QStringLiteral("Lista salva."), msgTipoInformacao)},
         {"Pergunta", mensagem(QStringLiteral("Quer mesmo sair sem salvar as alterações feitas "
