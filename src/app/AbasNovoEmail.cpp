@@ -2,9 +2,13 @@
 
 #include "app/LigacaoLimpeza.h"
 #include "compose/ui/PaginaMensagem.h"
+#include "compose/ui/TfrHTMLEditor.h"
+#include "compose/ui/TfrmMensagem.h"
 #include "core/ui/CampoClicavel.h"
 #include "core/ui/TfrmMain.h"
 #include "exclusion/ui/TfrExclusao.h"
+#include "images/ui/TfrmFTPImages.h"
+#include "images/ui/TfrmImagens.h"
 #include "lists/ui/LigacaoArquivosLista.h"
 #include "lists/ui/TfrmLista.h"
 #include "sending/ArquivoContas.h"
@@ -70,12 +74,52 @@ void AbasNovoEmail::montarMensagem() {
             [m = gMain, pm = gMensagem] { m->gListaAnexos = pm->gListaAnexos.lista(); });
     // "Editor de mensagem", "Novo e-mail": as abas do editor seguem o formato escolhido.
     gMain->cmdEditor.ligar(gMensagem, [pm = gMensagem] { pm->mostrarEditor(); });
+    gMain->cmdTemplates.ligar(gMensagem, [this] { designer()->exibir(); });
+    connect(gMensagem->frHTMLEditor1, &TfrHTMLEditor::pedirBlocosProntos, this,
+            [this] { designer()->exibir(); });
+    // Imagens na internet: a janela da base devolve o endereço, o editor põe a imagem.
+    gMain->cmdBaseImagens.ligar(gMensagem, [this] { imagensServidor()->abrirParaEscolher(); });
+    connect(gMensagem->frHTMLEditor1, &TfrHTMLEditor::pedirImagemDoServidor, this,
+            [this] { imagensServidor()->abrirParaEscolher(); });
+    gMain->cmdImagensFTP.ligar(gMensagem, [this] { imagensFtp()->gerenciar(); });
+    connect(gMensagem->frHTMLEditor1, &TfrHTMLEditor::pedirImagemDoFtp, this,
+            [this] { imagensFtp()->escolherImagem(); });
 
     connect(gMain, &TfrmMain::abaMensagemExibida, this, &AbasNovoEmail::updateCampoPara);
     connect(gEdtPara, &CampoClicavel::clicado, this, [this] {
         gMain->mostrarAba(TfrmMain::abaDestinatarios);
         lista()->edtParaClick();
     });
+}
+
+TfrmMensagem* AbasNovoEmail::designer() {
+    if (!gDesigner) {
+        gDesigner = new TfrmMensagem(Campanha::instancia(), gMensagem->frHTMLEditor1, gMain);
+        connect(gDesigner, &TfrmMensagem::pedirAbaMensagem, gMain, [m = gMain] {
+            m->mostrarPagina(TfrmMain::pgNovoEmail);
+            m->mostrarAba(TfrmMain::abaMensagem);
+        });
+        connect(gDesigner, &TfrmMensagem::pedirTutorial, gMain, &TfrmMain::abrirTutorial);
+    }
+    return gDesigner;
+}
+
+TfrmImagens* AbasNovoEmail::imagensServidor() {
+    if (!gImagens) {
+        gImagens = new TfrmImagens(gMain);
+        connect(gImagens, &TfrmImagens::imagemEscolhida, gMensagem->frHTMLEditor1,
+                &TfrHTMLEditor::usarImagemViaURL);
+    }
+    return gImagens;
+}
+
+TfrmFTPImages* AbasNovoEmail::imagensFtp() {
+    if (!gFtp) {
+        gFtp = new TfrmFTPImages(gMain);
+        connect(gFtp, &TfrmFTPImages::imagemEscolhida, gMensagem->frHTMLEditor1,
+                &TfrHTMLEditor::usarImagemViaURL);
+    }
+    return gFtp;
 }
 
 TfrmLista* AbasNovoEmail::lista() {

@@ -13,6 +13,9 @@ class LigacaoArquivosLista;
 class TfrContas;
 class TfrExclusao;
 class TfrmMain;
+class TfrmFTPImages;
+class TfrmImagens;
+class TfrmMensagem;
 
 // As abas da página "Novo email" da janela principal, com o conteúdo de cada parte:
 // "Mensagem" (campos da campanha, o resumo "Para:" e o editor da mensagem),
@@ -32,6 +35,14 @@ public:
     TfrExclusao* exclusao() const { return gExclusao; }
     // O editor da mensagem, a última mensagem e os anexos.
     PaginaMensagem* mensagem() const { return gMensagem; }
+    // O designer de blocos ("Templates", o botão dos blocos do editor): criado no
+    // primeiro uso e só escondido ao fechar, para o layout ficar.
+    TfrmMensagem* designer();
+    // As bases de imagens na internet, criadas no primeiro uso e guardadas: a do serviço
+    // ("Usar servidor do Vexilo (fácil)", "Base de imagens" da árvore) e a pasta do site
+    // do usuário via FTP ("Usar sua base de imagens (via FTP)", "Base de imagens" do menu).
+    TfrmImagens* imagensServidor();
+    TfrmFTPImages* imagensFtp();
 
     // Grava a lista em "lastrecipients.txt" (ao fechar; antes de preparar uma campanha),
     // para que ela volte na próxima execução. Sem lista criada, nada a gravar.
@@ -50,4 +61,7 @@ private:
     TfrContas* gContas = nullptr;
     TfrExclusao* gExclusao = nullptr;
     PaginaMensagem* gMensagem = nullptr;
+    QPointer<TfrmMensagem> gDesigner;
+    QPointer<TfrmImagens> gImagens;
+    QPointer<TfrmFTPImages> gFtp;
 };

@@ -8,8 +8,10 @@
 #include "PastaTeste.h"
 #include "app/Partida.h"
 #include "compose/ui/DialogosEditor.h"
+#include "compose/ui/PreviasBlocos.h"
 #include "compose/ui/TfrHTMLEditor.h"
 #include "compose/ui/TfrmInserirTabela.h"
+#include "compose/ui/TfrmMensagem.h"
 #include "compose/ui/TfrmPageColor.h"
 #include "compose/ui/TfrmPageProperties.h"
 #include "core/Notificador.h"
@@ -186,6 +188,20 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
                  QTest::qWaitFor([&] { return p.frmCaixaSaida->controlador()->pausado(); }, 3000));
              QTest::mouseClick(p.frmCaixaSaida->btnGerenciar, Qt::LeftButton);
              return p.frmCaixaSaida->janelaAcoes();
+         }},
+        // O designer de blocos com alguns blocos na página, um deles selecionado.
+        {"Designer de blocos",
+         [m]() -> QWidget* {
+             m->cmdTemplates.acionar();
+             auto* d = m->findChild<TfrmMensagem*>();
+             if (!d)
+                 return nullptr;
+             for (int b : {101, 201, 301, 501})
+                 d->blocoAdicionar(b);
+             d->alternarGrupo(1);
+             d->selecionarBloco(d->layout().gListaBlocos().at(2).idPK);
+             EXPECT_TRUE(QTest::qWaitFor([d] { return d->previas().pendentes() == 0; }, 120000));
+             return d;
          }},
         {"Log de atividades", []() -> QWidget* { return TfrmLog::exibir(); }},
         {"Conta de envio",

@@ -3,6 +3,7 @@
 #include "PastaTeste.h"
 #include "compose/ui/PaginaMensagem.h"
 #include "compose/ui/TfrHTMLEditor.h"
+#include "compose/ui/TfrmMensagem.h"
 #include "core/Batimento.h"
 #include "core/Notificador.h"
 #include "core/PassosJanelaPrincipal.h"
@@ -11,6 +12,8 @@
 #include "core/ui/TfrmMain.h"
 #include "core/ui/TfrmMenuPrincipal.h"
 #include "core/ui/TfrmSplash.h"
+#include "images/ui/TfrmFTPImages.h"
+#include "images/ui/TfrmImagens.h"
 #include "lists/ListaTrabalho.h"
 #include "lists/ui/TfrmLista.h"
 #include "records/ConfigOutbox.h"
@@ -34,6 +37,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <new>
 #include <sqlite3.h>
@@ -537,9 +541,9 @@ TEST_F(PartidaTest, mensagemTextoEAnexosFicamDeUmaPartidaParaAOutra) {
     }
 }
 
-// Os itens cujas partes ainda não existem dizem, numa linha, que chegam numa próxima
-// versão, em vez de não fazer nada; e a árvore volta ao item da página à vista.
-TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
+// Cada item da árvore e do painel "Menu" leva à sua parte, sem aviso de "próxima versão";
+// e a árvore volta ao item da página à vista.
+TEST_F(PartidaTest, itensDaArvoreEDoMenuLevamASuaParte) {
     Partida p({QStringLiteral("vexilo")});
     instalarNotificador(&gNotif);
     p.frmMain->gCaminhoVerificador = gDir.filePath(QStringLiteral("sem-verificador"));
@@ -548,22 +552,24 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     clicarNaArvore(m, QStringLiteral("Contas de envio"));
     ASSERT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
 
-    struct Caso {
-        const char* item;
-        const char* aviso;
-        const char* marcadoDepois;
-    } casos[] = {
-        // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
-        {"Base de imagens", "\"Base de imagens\" chega numa próxima versão do Vexilo.",
-         "Base de imagens"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.item);
-        gNotif.fades.clear();
-        clicarNaArvore(m, QString::fromUtf8(c.item));
-        EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(c.aviso)});
-        EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
-    }
+    // "Base de imagens" leva à aba "Mensagem" e abre a base do serviço para escolher uma
+    // imagem; a escolhida entra na mensagem do editor.
+    gNotif.fades.clear();
+    clicarNaArvore(m, QStringLiteral("Base de imagens"));
+    EXPECT_TRUE(gNotif.fades.isEmpty()) << gNotif.fades.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Base de imagens"));
+    EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaMensagem));
+    auto* imagens = m->findChild<TfrmImagens*>();
+    ASSERT_NE(imagens, nullptr);
+    EXPECT_TRUE(imagens->isVisible());
+    auto* ed = m->findChild<TfrHTMLEditor*>(QStringLiteral("frHTMLEditor1"));
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ed->motorPronto(); }, 30000));
+    const QString url = QStringLiteral("https://img.exemplo.com.br/foto-escolhida.png");
+    emit imagens->imagemEscolhida(url);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ed->corpoHtml().contains(url); }, 10000))
+        << ed->corpoHtml().toStdString();
+    imagens->close();
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
 
     // "Nova mensagem" começa um projeto novo: pergunta antes (e "Não" deixa tudo como está).
@@ -585,20 +591,40 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
     EXPECT_EQ(m->pgControlEmail->currentIndex(), int(TfrmMain::abaMensagem));
     EXPECT_NE(m->tabMensagem->findChild<QWidget*>(QStringLiteral("frHTMLEditor1")), nullptr);
 
-    // O painel "Menu": "Base de imagens" (a pasta via FTP) e "Templates".
+    // O painel "Menu": "Base de imagens" abre a pasta do site via FTP para cuidar das
+    // imagens, sem o painel de usar uma delas.
     TfrmMenuPrincipal* menu = m->frmMenuPrincipal;
-    const std::pair<QPushButton*, const char*> botoes[] = {
-        {menu->btnBaseImagens, "\"Base de imagens\" chega numa próxima versão do Vexilo."},
-        {menu->btnTemplates, "\"Templates\" chega numa próxima versão do Vexilo."},
-    };
-    for (const auto& [botao, aviso] : botoes) {
-        gNotif.fades.clear();
-        QTest::mouseClick(m->btnMenu, Qt::LeftButton);
-        ASSERT_TRUE(menu->isVisible());
-        QTest::mouseClick(botao, Qt::LeftButton);
-        EXPECT_EQ(gNotif.fades, QStringList{QString::fromUtf8(aviso)});
-        menu->hide();
-    }
+    gNotif.fades.clear();
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->btnBaseImagens, Qt::LeftButton);
+    EXPECT_TRUE(gNotif.fades.isEmpty()) << gNotif.fades.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(menu->isVisible());
+    auto* ftp = m->findChild<TfrmFTPImages*>();
+    ASSERT_NE(ftp, nullptr);
+    EXPECT_TRUE(ftp->isVisible());
+    EXPECT_FALSE(ftp->isModal());
+    ftp->close();
+
+    // "Templates" já tem quem o faça: o designer de blocos abre, sem aviso.
+    gNotif.fades.clear();
+    QTest::mouseClick(m->btnMenu, Qt::LeftButton);
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->btnTemplates, Qt::LeftButton);
+    EXPECT_TRUE(gNotif.fades.isEmpty()) << gNotif.fades.join(QLatin1Char('|')).toStdString();
+    auto* designer = m->findChild<TfrmMensagem*>();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(designer->isVisible());
+    designer->close();
+    menu->hide();
+    // O botão dos blocos do editor abre o mesmo designer.
+    auto* editor = m->tabMensagem->findChild<TfrHTMLEditor*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->btnInserirBloco, Qt::LeftButton);
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(m->findChildren<TfrmMensagem*>().size(), 1);
+    EXPECT_TRUE(gNotif.mensagens.isEmpty());
+    designer->close();
 
     // O que já existe não avisa: "Log de envio" abre o log.
     gNotif.fades.clear();

@@ -535,8 +535,7 @@ void TfrHTMLEditor::ligarBotoes() {
     montarMenus();
     connect(btnImage, &QToolButton::clicked, this, [this] { showPopMenu(btnImage, popImage); });
     connect(btnUser2, &QToolButton::clicked, this, &TfrHTMLEditor::inserirTabela);
-    connect(btnInserirBloco, &QToolButton::clicked, this,
-            [this] { emBreve(QStringLiteral("A inserção de blocos prontos")); });
+    connect(btnInserirBloco, &QToolButton::clicked, this, &TfrHTMLEditor::pedirBlocosProntos);
 }
 
 void TfrHTMLEditor::montarMenus() {
@@ -545,16 +544,14 @@ void TfrHTMLEditor::montarMenus() {
                         &TfrHTMLEditor::CarregarImagemCpu);
     popImage->addAction(QStringLiteral("Inserir endereço de imagem (URL)"), this,
                         [this] { usarImagemViaURL(QString()); });
-    // As janelas do servidor de imagens e da base via FTP ainda não estão ligadas aqui:
-    // os itens aparecem, apagados, e dizem por quê.
-    QAction* servidor = popImage->addAction(QStringLiteral("Usar servidor do Vexilo (fácil)"));
+    // As duas bases de imagens na internet: quem liga o programa abre a janela de cada
+    // uma e devolve o endereço escolhido por usarImagemViaURL.
+    QAction* servidor = popImage->addAction(QStringLiteral("Usar servidor do Vexilo (fácil)"), this,
+                                            &TfrHTMLEditor::pedirImagemDoServidor);
     servidor->setObjectName(QStringLiteral("mnuServidorImagens"));
-    QAction* ftp = popImage->addAction(QStringLiteral("Usar sua base de imagens (via FTP)"));
+    QAction* ftp = popImage->addAction(QStringLiteral("Usar sua base de imagens (via FTP)"), this,
+                                       &TfrHTMLEditor::pedirImagemDoFtp);
     ftp->setObjectName(QStringLiteral("mnuBaseFtp"));
-    for (QAction* a : {servidor, ftp}) {
-        a->setEnabled(false);
-        a->setToolTip(QStringLiteral("Disponível numa próxima versão do Vexilo"));
-    }
 
     // Os blocos prontos: o menu da seta do botão "Inserir bloco".
     for (const TrechosHtml::Trecho t : TrechosHtml::todos()) {
@@ -564,10 +561,6 @@ void TfrHTMLEditor::montarMenus() {
     }
     btnInserirBloco->setMenu(popInserir);
     btnInserirBloco->setPopupMode(QToolButton::MenuButtonPopup);
-}
-
-void TfrHTMLEditor::emBreve(const QString& recurso) {
-    msgInformacao(recurso + QStringLiteral(" chega numa próxima versão do Vexilo."));
 }
 
 void TfrHTMLEditor::showPopMenu(QToolButton* botao, QMenu* menu) {

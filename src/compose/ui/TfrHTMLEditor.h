@@ -174,6 +174,12 @@ signals:
     void motorIniciado();
     // Um documento carregado pelo motor (partida, "Abrir") respondeu e está editável.
     void documentoCarregado();
+    // O botão dos blocos prontos: abrir o designer de blocos.
+    void pedirBlocosProntos();
+    // Os itens do menu de imagem que usam uma base na internet: quem atende abre a janela
+    // da base e, escolhida a imagem, chama usarImagemViaURL com o endereço dela.
+    void pedirImagemDoServidor();
+    void pedirImagemDoFtp();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -198,7 +204,6 @@ private:
     void selecionarNoCodigo(qsizetype inicio, qsizetype fim);
     void aplicarEstadoBarra(const QVariantMap& e);
     void mostrarBarra(bool visivel);
-    void emBreve(const QString& recurso);
     void montarMenus();
     // Cola HTML, como escrito, no cursor da visão visual (acertada antes; sem cursor, no
     // fim do corpo).

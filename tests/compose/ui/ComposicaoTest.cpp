@@ -5,6 +5,7 @@
 #include "core/Links.h"
 #include "exclusion/ConfigUnsubscribe.h"
 
+#include <QSignalSpy>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,16 +362,21 @@ TEST_F(ComposicaoTest, coresDoCodigoDigitadoNaAbaDoCodigo) {
     j->close();
 }
 
-TEST_F(ComposicaoTest, menuDeImagemComServicosApagadosEImagemSobreImagem) {
+TEST_F(ComposicaoTest, menuDeImagemPedeAsBasesEImagemSobreImagem) {
     mostrar();
     const QList<QAction*> itens = ed->popImage->actions();
     ASSERT_EQ(itens.size(), 4);
-    EXPECT_TRUE(itens[0]->isEnabled());
-    EXPECT_TRUE(itens[1]->isEnabled());
-    for (int i : {2, 3}) {
-        EXPECT_FALSE(itens[i]->isEnabled()) << itens[i]->text().toStdString();
-        EXPECT_FALSE(itens[i]->toolTip().isEmpty());
-    }
+    for (QAction* a : itens)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // Os dois itens das bases na internet pedem a janela de cada uma a quem liga o editor.
+    QSignalSpy servidor(ed, &TfrHTMLEditor::pedirImagemDoServidor);
+    QSignalSpy ftp(ed, &TfrHTMLEditor::pedirImagemDoFtp);
+    itens[2]->trigger();
+    EXPECT_EQ(servidor.size(), 1);
+    EXPECT_EQ(ftp.size(), 0);
+    itens[3]->trigger();
+    EXPECT_EQ(servidor.size(), 1);
+    EXPECT_EQ(ftp.size(), 1);
     // Um endereço sobre uma imagem selecionada: a imagem nova entra no lugar da velha.
     ASSERT_TRUE(ed->setSourceCode(QStringLiteral(
         "<html><body><p>a<img src=\"https://img.exemplo.com.br/velha.png\">b</p></body></html>")));
