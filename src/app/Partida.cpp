@@ -3,6 +3,7 @@
 #include "app/AbasNovoEmail.h"
 #include "app/LigacaoCaixaSaida.h"
 #include "app/LigacaoEnvio.h"
+#include "app/LigacaoProjeto.h"
 #include "app/PassosVexilo.h"
 #include "compose/ui/PaginaMensagem.h"
 #include "compose/ui/TfrHTMLEditor.h"
@@ -143,6 +144,8 @@ Partida::Partida(const QStringList& argumentos, PassosJanelaPrincipal* passos)
     envio = d->envio;
     if (PaginaMensagem* pagina = d->abas->mensagem())
         envio->setDestinoCampos(pagina->frHTMLEditor1);
+    // Projetos: os botões no alto da aba "Mensagem" e o item "Nova mensagem".
+    projeto = new LigacaoProjeto(frmMain, d->abas);
 }
 
 Partida::~Partida() {
@@ -164,6 +167,7 @@ Partida::~Partida() {
     d->splash.reset();
     d->passos.abas = nullptr;
     d->abas = nullptr;
+    projeto = nullptr;
     frmTags = nullptr;
     d->frmTags.reset();
     d->frmMain.reset();

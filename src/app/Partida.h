@@ -4,6 +4,7 @@
 #include <memory>
 
 class LigacaoEnvio;
+class LigacaoProjeto;
 class NotificadorJanelas;
 class PassosJanelaPrincipal;
 class TdtmBanco;
@@ -35,6 +36,7 @@ public:
     NotificadorJanelas* notificador = nullptr;
     TfrmCaixaSaida* frmCaixaSaida = nullptr;
     LigacaoEnvio* envio = nullptr;
+    LigacaoProjeto* projeto = nullptr; // filho da janela principal
     TfrmTags* frmTags = nullptr;
 
 private:

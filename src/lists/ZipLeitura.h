@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -22,6 +24,24 @@ public:
     bool tem(const QString& nome) const;
     // A parte, ou nullptr com o motivo em erro. Lê no máximo limite bytes.
     std::unique_ptr<QIODevice> parte(const QString& nome, qint64 limite, QString& erro) const;
+
+    // Uma parte como o diretório do zip a descreve. O nome é só um rótulo: quem extrai
+    // não deve usá-lo como caminho sem conferir.
+    struct Entrada {
+        quint64 indice = 0;
+        QString nome;
+        bool link = false;  // atalho simbólico (gravado por um sistema Unix)
+        bool pasta = false; // o nome termina em "/"
+        bool cifrada = false;
+        qint64 tamanhoDeclarado = -1; // o que o zip diz; -1 quando não diz
+    };
+    // Todas as partes, na ordem do diretório.
+    QList<Entrada> entradas() const;
+    // A parte inteira descompactada em dados, no máximo limite bytes (contados no que de
+    // fato sai da descompactação). Passou do limite: false com estourou = true. Dados
+    // estragados (CRC, arquivo cortado): false com o motivo em erro.
+    bool lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QString& erro,
+                    bool& estourou) const;
 
 private:
     zip* gZip = nullptr;

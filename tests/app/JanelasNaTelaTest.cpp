@@ -25,6 +25,7 @@
 #include "core/ui/TfrmTarja.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
+#include "projeto/ui/TfrmAbrirProjeto.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
 #include "sending/ui/TfrmCaixaSaida.h"
@@ -261,6 +262,13 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              guardar(j);
              j->preparar(QStringLiteral("Nova lista"), QStringLiteral("Nome da lista:"),
                          QStringLiteral("Clientes"));
+             j->show();
+             return j;
+         }},
+        {"Abrir um projeto",
+         [&]() -> QWidget* {
+             auto* j = new TfrmAbrirProjeto(m);
+             guardar(j);
              j->show();
              return j;
          }},
