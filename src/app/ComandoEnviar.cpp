@@ -7,10 +7,7 @@
 #include "database/TdtmBanco.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "exclusion/TdtmUnsubscribe.h"
-#if __has_include("projeto/ArquivoProjeto.h")
 #include "projeto/ArquivoProjeto.h"
-#define TEM_ARQUIVO_PROJETO 1
-#endif
 #include "projeto/EnvioSemJanela.h"
 #include "sending/RegistroCaixaSaidaBanco.h"
 
@@ -150,13 +147,8 @@ int executar(int argc, char** argv) {
     }
 
     QString erroProjeto;
-#ifdef TEM_ARQUIVO_PROJETO
     const std::optional<ConteudoProjeto> conteudo =
         ArquivoProjeto::lerProjeto(projeto, erroProjeto);
-#else
-    const std::optional<ConteudoProjeto> conteudo;
-    erroProjeto = QStringLiteral("leitura de projetos indisponível");
-#endif
     if (!conteudo) {
         saida.erro(QStringLiteral("Erro: o projeto \"%1\" não pôde ser lido: %2")
                        .arg(QDir::toNativeSeparators(projeto), erroProjeto));

@@ -580,10 +580,16 @@ void EnvioSemJanela::esperarEntrega() {
     // O fim: nenhum arquivo pego e o distribuidor deu duas voltas inteiras sem que um
     // processo terminasse um arquivo (caixa vazia, todas as contas esperando a próxima
     // janela, só novas tentativas marcadas, ou a caixa pausada). Ele é acordado a cada
-    // olhada, para as voltas não esperarem os cinco segundos de quando falta conta.
+    // olhada, para as voltas não esperarem os cinco segundos de quando falta conta. Um
+    // processo que acabou de falhar descansa um pouco antes de pegar outro arquivo, já
+    // sem nenhum pego: esse descanso também tem de passar sem novidade.
     quint64 processadosVistos = gContagem->copia().processados;
     quint64 relatosVistos = gContagem->copia().relatos;
     quint64 voltasVistas = c.voltas();
+    QElapsedTimer desdeNovidade;
+    desdeNovidade.start();
+    const qint64 quieto =
+        std::max(0, gPeriodos.pausaAposErroMs) + 2 * std::max(50, gIntervaloMs / 5);
     bool acabou = false;
     QEventLoop laco;
     gLaco = &laco;
@@ -597,7 +603,7 @@ void EnvioSemJanela::esperarEntrega() {
         // A pausa entre conexões de uma conta é de segundos: não é o fim.
         if (c.qtdReservados() == 0 && !c.pausaEmSegundos() &&
             agora.processados == processadosVistos && agora.relatos == relatosVistos &&
-            voltas >= voltasVistas + 2) {
+            voltas >= voltasVistas + 2 && desdeNovidade.elapsed() >= quieto) {
             acabou = true;
             laco.quit();
             return;
@@ -607,6 +613,7 @@ void EnvioSemJanela::esperarEntrega() {
             processadosVistos = agora.processados;
             relatosVistos = agora.relatos;
             voltasVistas = voltas;
+            desdeNovidade.restart();
         }
         c.acordarApoio();
         if (desdeLinha.elapsed() >= gIntervaloMs) {
