@@ -16,7 +16,7 @@ PACOTES=(
   # DNS assíncrono (verificação dos domínios da lista)
   libc-ares-dev
   # testes e servidores de teste
-  libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib openssl
+  libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib python3-openssl openssl
   # vexilo-servicos: GeoIP opcional (cidade, estado e país dos eventos) e o servidor de
   # nomes local dos testes da validação
   libmaxminddb-dev dnsmasq-base

@@ -7,6 +7,11 @@
 
 #include "PastaTeste.h"
 #include "app/Partida.h"
+#include "compose/ui/DialogosEditor.h"
+#include "compose/ui/TfrHTMLEditor.h"
+#include "compose/ui/TfrmInserirTabela.h"
+#include "compose/ui/TfrmPageColor.h"
+#include "compose/ui/TfrmPageProperties.h"
 #include "core/Notificador.h"
 #include "core/ServicosOnline.h"
 #include "core/ui/NotificadorJanelas.h"
@@ -25,6 +30,7 @@
 #include "core/ui/TfrmTarja.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
+#include "images/ui/TfrmFTPImages.h"
 #include "projeto/ui/TfrmAbrirProjeto.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
@@ -201,6 +207,53 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              const int antes = d->height();
              EXPECT_TRUE(QTest::qWaitFor([&] { return d->height() > antes; }, 2000));
              return d;
+         }},
+        {"Base de imagens por FTP",
+         [&]() -> QWidget* {
+             auto* j = new TfrmFTPImages(m);
+             guardar(j);
+             j->gerenciar();
+             return j;
+         }},
+        {"Inserir tabela",
+         [&]() -> QWidget* {
+             auto* d = new TfrmInserirTabela(m);
+             guardar(d);
+             d->show();
+             return d;
+         }},
+        {"Propriedades da pagina",
+         [&]() -> QWidget* {
+             static DialogosEditorPadrao dialogos;
+             auto* d = new TfrmPageProperties(dialogos, m);
+             guardar(d);
+             d->setConfig2(QStringLiteral("<body bgcolor=\"#F4F4F4\" text=\"#333\" "
+                                          "link=\"#1F84BA\" leftmargin=\"0\" topmargin=\"0\">"));
+             d->show();
+             return d;
+         }},
+        {"Cores da pagina",
+         [&]() -> QWidget* {
+             m->mostrarPagina(TfrmMain::pgNovoEmail);
+             m->mostrarAba(TfrmMain::abaMensagem);
+             auto* ed = m->findChild<TfrHTMLEditor*>();
+             EXPECT_NE(ed, nullptr);
+             if (!ed)
+                 return nullptr;
+             ed->carregarFonte(QStringLiteral(
+                 "<html><body bgcolor=\"#F4F4F4\"><table><tr><td bgcolor=\"#1F84BA\" "
+                 "style=\"color: #fff\">Oferta</td><td style=\"border: 2px solid #000D3C; "
+                 "color: rgb(99, 188, 162)\">Novidade</td><td><font color=\"navy\">x</font>"
+                 "<span style=\"color: rgba(0,0,0,0.4)\">y</span></td></tr></table></body>"
+                 "</html>"));
+             auto* b = m->findChild<QPushButton*>(QStringLiteral("btnCores"));
+             EXPECT_NE(b, nullptr);
+             if (!b)
+                 return nullptr;
+             b->click();
+             auto* j = m->findChild<TfrmPageColor*>();
+             EXPECT_TRUE(j && !j->gAmostras.isEmpty());
+             return j;
          }},
         {"Mensagem de uma linha", mensagem(QStringLiteral("Lista salva."), msgTipoInformacao)},
         {"Pergunta", mensagem(QStringLiteral("Quer mesmo sair sem salvar as alterações feitas "

@@ -58,7 +58,8 @@ struct OpcoesServidorSmtp {
     // (fim dos dados); "linha-longa" ("500 5.5.2 Line too long" ao fim dos dados quando
     // uma linha passa de 998 octetos; sem ela o servidor aceita qualquer tamanho);
     // "queda-dados" (cai no meio do DATA), "mudo" (nunca diz nada), "mudo-dados" (não
-    // responde ao fim dos dados). O código pode vir com o texto inteiro:
+    // responde ao fim dos dados), "lento-dados=MS" (espera MS ms antes de responder ao fim
+    // dos dados). O código pode vir com o texto inteiro:
     // "mail=550 5.4.5 Daily user sending quota exceeded".
     QStringList falhas;
     int limiteS = 60;

@@ -33,6 +33,8 @@ Dois usos:
           queda-dados       derruba a conexão no meio do DATA
           mudo              aceita a conexão e nunca diz nada
           mudo-dados        nunca responde ao fim dos dados
+          lento-dados=MS    espera MS milissegundos antes de responder ao fim dos dados
+                            (um servidor lento: o teste tem tempo de agir no meio)
       CODIGO é só o número (o texto vem da tabela de cada fase) ou a resposta inteira,
       ex. "mail=550 5.4.5 Daily user sending quota exceeded".
       Sem linha-longa o servidor aceita linhas de qualquer tamanho: o que o cliente
@@ -296,6 +298,8 @@ class Manipulador:
     async def handle_DATA(self, servidor, sessao, envelope):
         if "mudo-dados" in self.falhas:
             await asyncio.sleep(24 * 3600)
+        if "lento-dados" in self.falhas:
+            await asyncio.sleep(int(self.falhas["lento-dados"]) / 1000)
         if "linha-longa" in self.falhas:
             # 998 octetos por linha, sem o CR LF (RFC 5322 2.1.1, RFC 5321 4.5.3.1.6).
             maior = max((len(l) for l in envelope.original_content.split(b"\r\n")), default=0)

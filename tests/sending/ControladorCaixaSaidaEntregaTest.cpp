@@ -2,6 +2,8 @@
 // um servidor SMTP de verdade em 127.0.0.1, com o relógio nas mãos do teste.
 
 #include "ControladorCaixaSaidaTeste.h"
+#include "sending/AgendaTentativas.h"
+#include "sending/RegistroEntregues.h"
 
 #include <QSignalSpy>
 #include <algorithm>
@@ -33,10 +35,13 @@ protected:
     void recomecar() {
         gCaixa.reset();
         gServidores.clear();
+        // O registro dos aceitos também: o caso seguinte cria arquivos com os mesmos nomes,
+        // e um nome aceito antes não é entregue de novo (nem contado na espera).
         for (const QString& f :
              {QStringLiteral("contas.txt"), ControladorCaixaSaida::kNomeContasStatus,
-              CatalogoOutbox::kNomeArquivo})
+              CatalogoOutbox::kNomeArquivo, RegistroEntregues::kNomeArquivo})
             QFile::remove(caminho(f));
+        QFile::remove(QDir(Pasta::caixaSaida()).filePath(AgendaTentativas::kNomeArquivo));
         for (const QString& f : naCaixa())
             QFile::remove(QDir(Pasta::caixaSaida()).filePath(f));
         gCriados.clear();
@@ -70,8 +75,11 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         ASSERT_GE(situacao.size(), 1);
         EXPECT_EQ(situacao.first().at(0).toInt(), 12);
         EXPECT_EQ(situacao.first().at(1).toInt(), 1);
+        // A campanha aparece pelo primeiro arquivo na ordem da pasta (a dos nomes, que
+        // levam um carimbo de tempo sem zeros à esquerda: nem sempre a da criação).
+        const QString primeiro = naOrdemDaPasta(todos).constFirst();
         EXPECT_EQ(situacao.first().at(2).toStringList(),
-                  QStringList{QStringLiteral("1111-Mensagem 01.email")});
+                  QStringList{QStringLiteral("1111-%1.email").arg(primeiro)});
         EXPECT_EQ(situacao.last().at(3).toInt(), 2);
         gRelogio.definir(dh(10, 10, 30));
 
@@ -124,7 +132,8 @@ TEST_F(CaixaSaidaEntrega, alternaContasParaNoLimiteHorarioEVoltaNaJanelaSeguinte
         ASSERT_TRUE(QTest::qWaitFor([&] { return gEnvios.size() == 12; }, 5000));
         EXPECT_TRUE(gEnvios.value(0).startsWith(
             QStringLiteral("10:30 - De a@loja.test, para: cliente@destino.test - Mensagem "
-                           "enviada! ; assunto: Mensagem 01")))
+                           "enviada! ; assunto: %1")
+                .arg(primeiro)))
             << gEnvios.value(0).toStdString();
         EXPECT_TRUE(gErros.isEmpty());
     }
@@ -198,10 +207,12 @@ TEST_F(CaixaSaidaEntrega, pausaEntreConexoesSeguraASegundaMensagemNaMesmaConta) 
 }
 
 TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmoDepoisDeReabrir) {
-    ServidorSmtp& s = servidor();
+    // Um servidor lento: a pausa chega com o envio andando mesmo numa máquina carregada,
+    // em que o teste demora a ver a primeira mensagem.
+    ServidorSmtp& s = servidor({QStringLiteral("lento-dados=250")});
     salvarConta('a', s, 1000, 10000);
     catalogo(2);
-    const QStringList todos = assuntosNumerados(QStringLiteral("Pausa"), 6);
+    const QStringList todos = assuntosNumerados(QStringLiteral("Pausa"), 12);
     for (const QString& a : todos)
         arquivo(a);
     ControladorCaixaSaida& c = criar();
@@ -218,8 +229,8 @@ TEST_F(CaixaSaidaEntrega, pausaDeixaOsOcupadosTerminaremENaoEntregaMaisNadaMesmo
         QTest::qWaitFor([&] { return pausa.size() >= 2 && c.qtdReservados() == 0; }, 30000));
     const int depois = int(s.mensagens().size());
     EXPECT_LE(depois, noMomento + 2);
-    EXPECT_LT(depois, 6);
-    EXPECT_EQ(int(naCaixa().size()), 6 - depois);
+    EXPECT_LT(depois, 12);
+    EXPECT_EQ(int(naCaixa().size()), 12 - depois);
     EXPECT_TRUE(c.pausado());
     ASSERT_FALSE(pausa.isEmpty());
     EXPECT_TRUE(pausa.last().first().toBool());

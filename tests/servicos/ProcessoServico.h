@@ -249,7 +249,23 @@ public:
     bool iniciar(const std::string& zona, const std::vector<std::string>& locais) {
         if (access("/usr/sbin/dnsmasq", X_OK) != 0)
             return false;
-        gPorta = portaUdpLivre();
+        // A porta é escolhida livre e solta antes do dnsmasq pegá-la: um teste em paralelo
+        // pode tomá-la nesse meio-tempo, e o dnsmasq sai sem escutar. Outra porta, então.
+        for (int tentativa = 0; tentativa < 5; ++tentativa)
+            if (iniciarNaPorta(portaUdpLivre(), zona, locais))
+                return true;
+        return false;
+    }
+    std::string endereco() const { return "127.0.0.1:" + std::to_string(gPorta); }
+    ~DnsTeste() {
+        if (gFilho)
+            gFilho->matar(SIGTERM);
+    }
+
+private:
+    bool iniciarNaPorta(int porta, const std::string& zona,
+                        const std::vector<std::string>& locais) {
+        gPorta = porta;
         std::string conf = "no-resolv\nno-hosts\nbind-interfaces\nlisten-address=127.0.0.1\n"
                            "port=" +
                            std::to_string(gPorta) + "\ncache-size=0\n";
@@ -267,15 +283,13 @@ public:
         if (!gFilho->iniciar(args))
             return false;
         std::smatch m;
-        return gFilho->esperarLinha(std::regex("started, version"), m);
-    }
-    std::string endereco() const { return "127.0.0.1:" + std::to_string(gPorta); }
-    ~DnsTeste() {
-        if (gFilho)
-            gFilho->matar(SIGTERM);
+        if (gFilho->esperarLinha(std::regex("started, version"), m))
+            return true;
+        gFilho->matar(SIGTERM);
+        gFilho.reset();
+        return false;
     }
 
-private:
     PastaTemp gPasta;
     std::unique_ptr<Filho> gFilho;
     int gPorta = 0;

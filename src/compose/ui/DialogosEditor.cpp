@@ -1,5 +1,7 @@
 #include "DialogosEditor.h"
 
+#include "TfrmInserirTabela.h"
+#include "TfrmPageProperties.h"
 #include "core/Notificador.h"
 
 #include <QColorDialog>
@@ -58,4 +60,21 @@ std::optional<QString> DialogosEditorPadrao::enderecoImagem(QWidget*) {
 
 QStringList DialogosEditorPadrao::arquivosParaAnexar(QWidget* pai) {
     return QFileDialog::getOpenFileNames(pai, QStringLiteral("Anexar arquivo"));
+}
+
+std::optional<QString> DialogosEditorPadrao::propriedadesPagina(QWidget* pai,
+                                                                const QString& tagCorpo) {
+    // Criado para um uso só: cada abertura parte da marca do corpo de agora.
+    TfrmPageProperties d(*this, pai);
+    d.setConfig2(tagCorpo);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return d.getConfig2();
+}
+
+std::optional<TabelaHtml> DialogosEditorPadrao::tabela(QWidget* pai) {
+    TfrmInserirTabela d(pai);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return d.pedido();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/TabelaHtml.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,14 @@ public:
     virtual std::optional<QString> enderecoImagem(QWidget* pai) = 0;
     virtual QStringList arquivosParaAnexar(QWidget* pai) = 0;
     // As propriedades da página sobre a marca "<body ...>" atual; devolve a marca nova.
-    // Enquanto o diálogo das propriedades não existe, nada abre (nullopt).
     virtual std::optional<QString> propriedadesPagina(QWidget* pai, const QString& tagCorpo) {
         Q_UNUSED(pai);
         Q_UNUSED(tagCorpo);
+        return std::nullopt;
+    }
+    // Os campos do diálogo "Inserir tabela" como o usuário os deixou.
+    virtual std::optional<TabelaHtml> tabela(QWidget* pai) {
+        Q_UNUSED(pai);
         return std::nullopt;
     }
 };
@@ -41,4 +47,6 @@ public:
     std::optional<QString> enderecoLink(QWidget* pai, const QString& atual) override;
     std::optional<QString> enderecoImagem(QWidget* pai) override;
     QStringList arquivosParaAnexar(QWidget* pai) override;
+    std::optional<QString> propriedadesPagina(QWidget* pai, const QString& tagCorpo) override;
+    std::optional<TabelaHtml> tabela(QWidget* pai) override;
 };

@@ -278,6 +278,36 @@ bool EditorDocumento::colarHtml(const QString& html) {
     return executarComando(QStringLiteral("insertHTML"), html);
 }
 
+bool EditorDocumento::colarHtmlExato(const QString& html) {
+    // Um bloco (tabela, div...) dentro de um <p>, ou um link dentro de outro, não volta
+    // igual do código-fonte: quem lê o HTML fecha o <p> ou o <a> antes dele, e a página
+    // muda de forma na ida e volta. Então o <p> ou o <a> em volta do cursor é partido
+    // ali, e o trecho entra entre as duas metades (as metades vazias saem).
+    static const QString script = QStringLiteral(
+        "(function(h){try{var b=document.body;var s=getSelection();"
+        "if(!b||!s.rangeCount)return false;var r=s.getRangeAt(0);"
+        "if(!b.contains(r.commonAncestorContainer))return false;"
+        "var f=r.createContextualFragment(h);var u=f.lastChild;r.deleteContents();"
+        "var blocos='address,article,aside,blockquote,center,div,dl,fieldset,figure,footer,"
+        "form,h1,h2,h3,h4,h5,h6,header,hr,main,nav,ol,p,pre,section,table,ul';"
+        "var temBloco=!!f.querySelector(blocos),temLink=!!f.querySelector('a');"
+        "var alto=null;for(var n=r.startContainer;n&&n!==b;n=n.parentNode){"
+        "if(n.nodeType===1&&((temBloco&&n.tagName==='P')||(temLink&&n.tagName==='A')))"
+        "alto=n;}"
+        "var vazio=function(e){return e.textContent===''&&!(e.querySelector&&"
+        "e.querySelector('img,table,br,hr,input'));};"
+        "if(alto){var resto=document.createRange();resto.setStart(r.startContainer,"
+        "r.startOffset);resto.setEndAfter(alto);var depois=resto.extractContents();"
+        "var pai=alto.parentNode,prox=alto.nextSibling;pai.insertBefore(f,prox);"
+        "var d=depois.firstChild;if(d&&d.nodeType===1){d.removeAttribute('id');"
+        "if(!vazio(d))pai.insertBefore(depois,prox);}"
+        "if(vazio(alto))pai.removeChild(alto);}else{r.insertNode(f);}"
+        "if(u){var c=document.createRange();c.setStartAfter(u);"
+        "c.collapse(true);s.removeAllRanges();s.addRange(c);}"
+        "return true;}catch(e){return false;}})(%1);");
+    return executar(script.arg(literal(html))).valor.toBool();
+}
+
 bool EditorDocumento::garantirCursorNoCorpo() {
     return executar(QStringLiteral("(function(){var b=document.body;if(!b)return false;"
                                    "var s=getSelection();"

@@ -66,6 +66,12 @@ public:
     bool estadoComando(const QString& nome);
     // Cola HTML sobre a seleção (ou no cursor).
     bool colarHtml(const QString& html);
+    // Cola HTML exatamente como escrito sobre a seleção do corpo e põe o cursor depois
+    // dele. O comando de colar do motor reescreve os estilos das marcas de linha (span, a):
+    // cores viram rgb(), "background" vira meia dúzia de propriedades sem a cor, pesos de
+    // fonte somem. Para os blocos prontos, as tabelas e as imagens, que precisam chegar ao
+    // e-mail como foram escritos, a colagem é pela seleção. Falso sem seleção no corpo.
+    bool colarHtmlExato(const QString& html);
     // Sem seleção dentro do corpo (o usuário ainda não clicou no documento), põe o cursor
     // no fim do corpo, para que uma inserção tenha onde cair. Falso sem corpo ou resposta.
     bool garantirCursorNoCorpo();

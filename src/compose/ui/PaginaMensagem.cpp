@@ -3,6 +3,7 @@
 #include "DialogosEditor.h"
 #include "TfrHTMLEditor.h"
 #include "TfrmAnexos.h"
+#include "TfrmPageColor.h"
 #include "compose/FormatosMensagem.h"
 #include "compose/UltimaMensagem.h"
 #include "compose/Visualizacao.h"
@@ -83,12 +84,16 @@ void PaginaMensagem::montar(QWidget* abaMensagem, QWidget* abaAnexos) {
     btnVisualizar->setToolTip(QStringLiteral("Ver a mensagem no navegador"));
     btnAnexos = new QPushButton(linha);
     btnAnexos->setObjectName(QStringLiteral("btnAnexos"));
+    btnCores = new QPushButton(QStringLiteral("Definir cores..."), linha);
+    btnCores->setObjectName(QStringLiteral("btnCores"));
+    btnCores->setToolTip(QStringLiteral("Trocar uma cor por outra em toda a mensagem"));
     lblLimparTudo = rotuloLink(QStringLiteral("Limpar tudo"), linha);
     lblLimparTudo->setObjectName(QStringLiteral("lblLimparTudo"));
     lblSelecionarTudo = rotuloLink(QStringLiteral("Selecionar tudo (CTRL + A)"), linha);
     lblSelecionarTudo->setObjectName(QStringLiteral("lblSelecionarTudo"));
     h->addWidget(btnVisualizar);
     h->addWidget(btnAnexos);
+    h->addWidget(btnCores);
     h->addStretch(1);
     h->addWidget(lblLimparTudo);
     h->addSpacing(12);
@@ -114,6 +119,7 @@ void PaginaMensagem::montar(QWidget* abaMensagem, QWidget* abaAnexos) {
 
     connect(btnVisualizar, &QPushButton::clicked, this, &PaginaMensagem::btnVisualizarClick);
     connect(btnAnexos, &QPushButton::clicked, this, &PaginaMensagem::pedirAbaAnexos);
+    connect(btnCores, &QPushButton::clicked, this, &PaginaMensagem::btnCoresClick);
     connect(lblLimparTudo, &QLabel::linkActivated, this, &PaginaMensagem::limparTudo);
     connect(lblSelecionarTudo, &QLabel::linkActivated, this, &PaginaMensagem::selecionarTudo);
     connect(frmAnexos, &TfrmAnexos::fechar, this, &PaginaMensagem::pedirAbaMensagem);
@@ -202,6 +208,18 @@ QString PaginaMensagem::corpoHtml() {
 
 QString PaginaMensagem::corpoTexto() const {
     return frHTMLEditor1->corpoTexto();
+}
+
+TfrmPageColor* PaginaMensagem::janelaCores() const {
+    return gJanelaCores;
+}
+
+void PaginaMensagem::btnCoresClick() {
+    if (gJanelaCores)
+        gJanelaCores->close();
+    gJanelaCores = new TfrmPageColor(*frHTMLEditor1, *gOpcoes.dialogos, frHTMLEditor1->window());
+    gJanelaCores->show();
+    gJanelaCores->recarregarCores();
 }
 
 void PaginaMensagem::btnVisualizarClick() {

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class TfrHTMLEditor;
 class TfrmAnexos;
+class TfrmPageColor;
 
 // A página "Mensagem" inteira do lado da composição: o editor (frHTMLEditor1), o botão
 // "Ver", o botão dos anexos, "Limpar tudo" e "Selecionar tudo", a aba dos anexos, a
@@ -50,6 +51,7 @@ public:
     ListaAnexos gListaAnexos;
     QPushButton* btnVisualizar = nullptr; // "Ver"
     QPushButton* btnAnexos = nullptr;
+    QPushButton* btnCores = nullptr; // "Definir cores..."
     QLabel* lblLimparTudo = nullptr;
     QLabel* lblSelecionarTudo = nullptr;
 
@@ -69,6 +71,9 @@ public:
 
     // --- ações ---
     void btnVisualizarClick();
+    // "Definir cores...": a janela das cores da página, nova a cada clique, por cima.
+    void btnCoresClick();
+    TfrmPageColor* janelaCores() const;
     void updateBtnAnexos();
     void limparTudo(); // pergunta antes
     void selecionarTudo();
@@ -106,4 +111,5 @@ private:
     QString gCodigoColado; // o código-fonte no momento em que o endereço foi colado
     int gFormatoAplicado = -1;
     bool gAguardandoJanela = false;
+    QPointer<TfrmPageColor> gJanelaCores;
 };

@@ -4,10 +4,13 @@
 #include "EditorDocumento.h"
 #include "RealceHtml.h"
 #include "compose/BuscaFonte.h"
+#include "compose/FerramentasFonte.h"
 #include "compose/TagCorpo.h"
 #include "core/ArquivoTexto.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
+#include "exclusion/ConfigUnsubscribe.h"
+#include "exclusion/ConfiguracoesDescadastramento.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -423,10 +426,20 @@ QWidget* TfrHTMLEditor::montarAbaCodigo() {
     btnProximo->setObjectName(QStringLiteral("btnProximo"));
     btnAnterior = new QPushButton(QStringLiteral("Anterior"), aba);
     btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
+    btnOrganizar = new QPushButton(QStringLiteral("Organizar o código"), aba);
+    btnOrganizar->setObjectName(QStringLiteral("btnOrganizar"));
+    btnOrganizar->setToolTip(QStringLiteral("Organiza a formatação do código-fonte"));
+    btnCompactar = new QPushButton(QStringLiteral("Compactar código"), aba);
+    btnCompactar->setObjectName(QStringLiteral("btnCompactar"));
+    btnCompactar->setToolTip(
+        QStringLiteral("Elimina caracteres inúteis para que o código ocupe menos espaço"));
     barra->addWidget(edtLocalizarText, 1);
     barra->addWidget(btnLocalizar);
     barra->addWidget(btnProximo);
     barra->addWidget(btnAnterior);
+    barra->addSpacing(12);
+    barra->addWidget(btnOrganizar);
+    barra->addWidget(btnCompactar);
     v->addLayout(barra);
 
     connect(edtLocalizarText, &QLineEdit::returnPressed, this,
@@ -435,6 +448,8 @@ QWidget* TfrHTMLEditor::montarAbaCodigo() {
             [this] { mmoFindText(edtLocalizarText->text()); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { localizarProximo(true); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { localizarProximo(false); });
+    connect(btnOrganizar, &QPushButton::clicked, this, &TfrHTMLEditor::organizarCodigo);
+    connect(btnCompactar, &QPushButton::clicked, this, &TfrHTMLEditor::compactarCodigo);
     auto* ctrlL = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), mmoCode);
     ctrlL->setContext(Qt::WidgetShortcut);
     connect(ctrlL, &QShortcut::activated, this, [this] {
@@ -517,19 +532,38 @@ void TfrHTMLEditor::ligarBotoes() {
     });
     connect(SpeedButton5, &QToolButton::clicked, this, &TfrHTMLEditor::pageProperties2);
 
+    montarMenus();
+    connect(btnImage, &QToolButton::clicked, this, [this] { showPopMenu(btnImage, popImage); });
+    connect(btnUser2, &QToolButton::clicked, this, &TfrHTMLEditor::inserirTabela);
+    connect(btnInserirBloco, &QToolButton::clicked, this,
+            [this] { emBreve(QStringLiteral("A inserção de blocos prontos")); });
+}
+
+void TfrHTMLEditor::montarMenus() {
+    popImage->setToolTipsVisible(true);
     popImage->addAction(QStringLiteral("Imagem do computador (recomendado)"), this,
                         &TfrHTMLEditor::CarregarImagemCpu);
     popImage->addAction(QStringLiteral("Inserir endereço de imagem (URL)"), this,
                         [this] { usarImagemViaURL(QString()); });
-    popImage->addAction(QStringLiteral("Usar servidor do Vexilo (fácil)"), this,
-                        [this] { emBreve(QStringLiteral("O servidor de imagens do Vexilo")); });
-    popImage->addAction(QStringLiteral("Usar sua base de imagens (via FTP)"), this,
-                        [this] { emBreve(QStringLiteral("A base de imagens via FTP")); });
-    connect(btnImage, &QToolButton::clicked, this, [this] { showPopMenu(btnImage, popImage); });
-    connect(btnUser2, &QToolButton::clicked, this,
-            [this] { emBreve(QStringLiteral("A inserção de tabelas")); });
-    connect(btnInserirBloco, &QToolButton::clicked, this,
-            [this] { emBreve(QStringLiteral("A inserção de blocos prontos")); });
+    // As janelas do servidor de imagens e da base via FTP ainda não estão ligadas aqui:
+    // os itens aparecem, apagados, e dizem por quê.
+    QAction* servidor = popImage->addAction(QStringLiteral("Usar servidor do Vexilo (fácil)"));
+    servidor->setObjectName(QStringLiteral("mnuServidorImagens"));
+    QAction* ftp = popImage->addAction(QStringLiteral("Usar sua base de imagens (via FTP)"));
+    ftp->setObjectName(QStringLiteral("mnuBaseFtp"));
+    for (QAction* a : {servidor, ftp}) {
+        a->setEnabled(false);
+        a->setToolTip(QStringLiteral("Disponível numa próxima versão do Vexilo"));
+    }
+
+    // Os blocos prontos: o menu da seta do botão "Inserir bloco".
+    for (const TrechosHtml::Trecho t : TrechosHtml::todos()) {
+        if (t == TrechosHtml::Trecho::Descadastramento)
+            popInserir->addSeparator();
+        popInserir->addAction(TrechosHtml::legenda(t), this, [this, t] { inserirTrecho(t); });
+    }
+    btnInserirBloco->setMenu(popInserir);
+    btnInserirBloco->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TfrHTMLEditor::emBreve(const QString& recurso) {
@@ -966,11 +1000,53 @@ void TfrHTMLEditor::pageProperties2() {
     gFonteSincronizada = true;
 }
 
+bool TfrHTMLEditor::colarNoCursor(const QString& html) {
+    // O código-fonte mudado pelo programa vai antes para a visão visual (senão a próxima
+    // acertada apagaria o que foi colado); sem cursor no corpo, a colagem cai no fim dele.
+    if (!acertarVisual() || !gDoc->garantirCursorNoCorpo())
+        return false;
+    return gDoc->colarHtmlExato(html);
+}
+
+void TfrHTMLEditor::inserirTabela() {
+    const auto pedido = gDialogos->tabela(this);
+    if (!pedido)
+        return;
+    QString erro;
+    const QString html = pedido->montar(&erro);
+    if (html.isEmpty()) {
+        msgErro(erro);
+        return;
+    }
+    colarNoCursor(html);
+}
+
+void TfrHTMLEditor::inserirTrecho(TrechosHtml::Trecho trecho) {
+    QString endereco;
+    if (trecho == TrechosHtml::Trecho::Descadastramento) {
+        // O link tem de levar a algum lugar: sem o serviço ou sem o código do usuário, um
+        // link quebrado iria em todas as mensagens enviadas.
+        const QString pagina = ConfiguracoesDescadastramento::paginaDescadastramento();
+        if (pagina.isEmpty()) {
+            msgErro(ConfiguracoesDescadastramento::msgServicoNaoConfigurado());
+            return;
+        }
+        endereco = TrechosHtml::enderecoDescadastro(pagina, ConfigUnsubscribe::ler().coduser);
+        if (endereco.isEmpty()) {
+            msgErro(QStringLiteral("Ainda não há um ID único no serviço de descadastramento: "
+                                   "crie-o na aba \"Lista de exclusão\"."));
+            return;
+        }
+    }
+    colarNoCursor(TrechosHtml::html(trecho, endereco));
+}
+
 void TfrHTMLEditor::CarregarImagemCpu() {
     const QString c = gDialogos->imagemDoComputador(this);
     if (c.trimmed().isEmpty())
         return;
-    colarHtml(QStringLiteral("<img style=\"MAX-WIDTH: 100%\" src=\"%1\">").arg(c.toHtmlEscaped()));
+    colarNoCursor(
+        QStringLiteral("<img style=\"MAX-WIDTH: 100%\" src=\"%1\">").arg(c.toHtmlEscaped()));
 }
 
 void TfrHTMLEditor::usarImagemViaURL(const QString& url) {
@@ -985,11 +1061,55 @@ void TfrHTMLEditor::usarImagemViaURL(const QString& url) {
         return;
     const QString tag = QStringLiteral("<IMG style=\"MAX-WIDTH: 100%\" src=\"%1\">")
                             .arg(endereco.trimmed().toHtmlEscaped());
-    // Sobre uma imagem selecionada a colagem pode falhar: apaga a seleção e tenta de novo.
-    if (!colarHtml(tag)) {
+    // Sobre um objeto selecionado (uma imagem) a colagem pode falhar: a seleção é apagada
+    // pela ação de apagar do próprio motor e a colagem é tentada mais uma vez, sobre a
+    // seleção de agora. A ação responde na hora; não há tecla simulada para esperar.
+    if (!colarNoCursor(tag)) {
+        QCoreApplication::processEvents();
         hitDelete();
-        colarHtml(tag);
+        QCoreApplication::processEvents();
+        colarNoCursor(tag);
     }
+}
+
+QString TfrHTMLEditor::fontePagina() {
+    updateSource();
+    return getFullSourceCode();
+}
+
+bool TfrHTMLEditor::escreverPagina(const QString& fonte) {
+    if (!setSourceCode(fonte))
+        return false;
+    // As duas visões com o mesmo documento: o código-fonte já mostra a troca.
+    bool ok = false;
+    const QString escrito = gDoc->getFullSourceCode(&ok);
+    definirCodigoInterno(ok ? escrito : fonte);
+    gFonteSincronizada = true;
+    return true;
+}
+
+void TfrHTMLEditor::trocarTextoCodigo(const QString& texto) {
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t == mmoCode->toPlainText())
+        return;
+    gMudandoCodigo = true;
+    QTextCursor c(mmoCode->document());
+    c.select(QTextCursor::Document);
+    c.insertText(t);
+    gMudandoCodigo = false;
+    mmoCode->moveCursor(QTextCursor::Start);
+    // A visão visual recebe o texto novo na próxima acertada.
+    gFonteSincronizada = false;
+}
+
+void TfrHTMLEditor::organizarCodigo() {
+    trocarTextoCodigo(FerramentasFonte::organizarCodigo(mmoCode->toPlainText()));
+}
+
+void TfrHTMLEditor::compactarCodigo() {
+    trocarTextoCodigo(FerramentasFonte::compactarCodigo(mmoCode->toPlainText()));
 }
 
 void TfrHTMLEditor::novoDocumento() {

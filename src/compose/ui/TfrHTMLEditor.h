@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compose/Personalizacao.h"
+#include "compose/TrechosHtml.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -89,6 +90,10 @@ public:
     void aplicarTitulo(int indice);   // índice de cbHeading
     void inserirLink();
     void pageProperties2();
+    // O diálogo "Inserir tabela" e a tabela colada no cursor.
+    void inserirTabela();
+    // Um bloco pronto do menu "Inserir bloco" colado no cursor.
+    void inserirTrecho(TrechosHtml::Trecho trecho);
     void CarregarImagemCpu();
     void usarImagemViaURL(const QString& url);
     void novoDocumento();
@@ -105,6 +110,15 @@ public:
     // seleção; na versão texto, no cursor, ficando também na área de transferência. No
     // código-fonte, nada.
     void inserirCampo(const QString& marcador) override;
+
+    // A página inteira como está agora (as visões acertadas antes), e uma página inteira
+    // escrita nas duas visões (o diálogo das cores).
+    QString fontePagina();
+    bool escreverPagina(const QString& fonte);
+
+    // --- ferramentas do código-fonte ---
+    void organizarCodigo(); // "Organizar o código"
+    void compactarCodigo(); // "Compactar código"
 
     // --- busca no código-fonte ---
     bool mmoFindText(const QString& texto);
@@ -151,6 +165,7 @@ public:
     QPlainTextEdit* mmoText = nullptr;
     QLineEdit* edtLocalizarText = nullptr;
     QPushButton *btnLocalizar = nullptr, *btnProximo = nullptr, *btnAnterior = nullptr;
+    QPushButton *btnOrganizar = nullptr, *btnCompactar = nullptr;
     QTimer tmProperty;
 
 signals:
@@ -184,6 +199,12 @@ private:
     void aplicarEstadoBarra(const QVariantMap& e);
     void mostrarBarra(bool visivel);
     void emBreve(const QString& recurso);
+    void montarMenus();
+    // Cola HTML, como escrito, no cursor da visão visual (acertada antes; sem cursor, no
+    // fim do corpo).
+    bool colarNoCursor(const QString& html);
+    // Troca o texto inteiro do código-fonte como uma edição (o Ctrl+Z desfaz).
+    void trocarTextoCodigo(const QString& texto);
 
     DialogosEditor* gDialogos;
     std::unique_ptr<DialogosEditor> gDialogosProprios;

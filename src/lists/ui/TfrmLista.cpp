@@ -231,10 +231,11 @@ QAction* TfrmLista::acaoExterna(QMenu* menu, const QString& texto, ComandoExtern
 
 QPushButton* TfrmLista::ferramenta(const QString& texto, const std::function<void()>& f) {
     auto* b = new QPushButton;
-    // Legendas compridas não cabem no painel: aparecem cortadas com "…" e inteiras na
-    // dica; o filtro procura na legenda inteira.
+    // O painel se alarga até a legenda mais comprida caber (criarPainelLateral); só o que
+    // passar do limite dele aparece cortado com "…", inteiro na dica. O filtro procura na
+    // legenda inteira.
     b->setProperty("legenda", texto);
-    b->setText(b->fontMetrics().elidedText(texto, Qt::ElideRight, 228));
+    b->setText(texto);
     b->setToolTip(texto);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
@@ -521,6 +522,21 @@ QWidget* TfrmLista::criarPainelLateral() {
     botoes->addStretch(1);
     area->setWidget(conteudo);
     lay->addWidget(area, 1);
+
+    // Largura: a da legenda mais comprida, mais o recuo dos botões (8 + 8), as margens do
+    // painel (10 + 10) e a barra de rolagem; entre 262 e 400, para a grade não perder
+    // espaço demais numa tela de 1366.
+    int maior = 0;
+    for (QPushButton* b : std::as_const(btnFerramentas))
+        maior =
+            std::max(maior, b->fontMetrics().horizontalAdvance(b->property("legenda").toString()));
+    const int barra = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int largura = std::clamp(maior + 16 + 20 + barra + 6, 262, 400);
+    p->setFixedWidth(largura);
+    const int cabe = largura - (16 + 20 + barra + 6);
+    for (QPushButton* b : std::as_const(btnFerramentas))
+        b->setText(
+            b->fontMetrics().elidedText(b->property("legenda").toString(), Qt::ElideRight, cabe));
     return p;
 }
 

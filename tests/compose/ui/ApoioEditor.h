@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 // Diálogos por roteiro: cada pergunta devolve o que o teste deixou preparado e anota
@@ -41,10 +42,17 @@ public:
     }
     std::optional<QString> enderecoImagem(QWidget*) override { return enderecoImg; }
     QStringList arquivosParaAnexar(QWidget*) override { return anexar; }
-    std::optional<QString> propriedadesPagina(QWidget*, const QString& tag) override {
+    // Quando dado, faz o papel do diálogo das propriedades (o de verdade, preenchido).
+    std::function<std::optional<QString>(QWidget*, const QString&)> aoPropriedades;
+    std::optional<QString> propriedadesPagina(QWidget* pai, const QString& tag) override {
         tagsRecebidas << tag;
+        if (aoPropriedades)
+            return aoPropriedades(pai, tag);
         return propriedades;
     }
+    // nullopt: o diálogo da tabela cancelado
+    std::optional<TabelaHtml> tabelaPedida;
+    std::optional<TabelaHtml> tabela(QWidget*) override { return tabelaPedida; }
 };
 
 class AbridorAnotador : public AbridorArquivos {

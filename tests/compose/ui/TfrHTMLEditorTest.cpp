@@ -414,12 +414,12 @@ TEST_F(TfrHTMLEditorTest, imagemPorEnderecoEDoComputador) {
     gDialogos.imagem = caminho(QStringLiteral("foto.png"));
     ed->CarregarImagemCpu();
     const QString corpo = js(QStringLiteral("document.body.innerHTML")).toString();
-    // o motor escreve o estilo do seu jeito (minúsculas, ponto e vírgula)
-    EXPECT_TRUE(corpo.contains(QStringLiteral(
-        "<img src=\"https://img.exemplo.com.br/a.png\" style=\"max-width: 100%;\">")))
-        << corpo.toStdString();
-    EXPECT_TRUE(corpo.contains(QStringLiteral("<img src=\"%1\" style=\"max-width: 100%;\">")
-                                   .arg(caminho(QStringLiteral("foto.png")))))
+    // a marca entra como foi escrita, uma depois da outra no cursor
+    EXPECT_EQ(corpo, QStringLiteral("<p>x<IMG style=\"MAX-WIDTH: 100%\" "
+                                    "src=\"https://img.exemplo.com.br/a.png\"><img "
+                                    "style=\"MAX-WIDTH: 100%\" src=\"%1\"></p>")
+                         .arg(caminho(QStringLiteral("foto.png")))
+                         .replace(QStringLiteral("<IMG"), QStringLiteral("<img")))
         << corpo.toStdString();
 }
 
@@ -459,7 +459,7 @@ TEST_F(TfrHTMLEditorTest, propriedadesDaPaginaTrocamAMarcaDoCorpo) {
                        "<p>Oferta</p></body></html>");
     ASSERT_TRUE(ed->setSourceCode(doc));
 
-    // Cancelado (ou o diálogo que ainda não existe): nada muda e nada é dito.
+    // Cancelado: nada muda e nada é dito.
     ed->SpeedButton5->click();
     ASSERT_EQ(gDialogos.tagsRecebidas.size(), 1);
     EXPECT_EQ(gDialogos.tagsRecebidas.first(),

@@ -662,6 +662,13 @@ TEST_F(TfrmListaTeste, FiltroDasFerramentasECtrlL) {
     QTest::keyClick(grade(), Qt::Key_L, Qt::ControlModifier); // limpa
     for (QPushButton* b : gJanela->btnFerramentas)
         EXPECT_TRUE(b->isVisible());
+    // O painel se alarga para as legendas de hoje: nenhuma aparece cortada, e cada uma
+    // cabe no seu botão.
+    for (QPushButton* b : gJanela->btnFerramentas) {
+        EXPECT_EQ(b->text(), b->property("legenda").toString());
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 16, b->width())
+            << b->text().toStdString();
+    }
 }
 
 TEST_F(TfrmListaTeste, ResumoParaEListaEditada) {
