@@ -65,35 +65,46 @@ QStringList CLNegGrid::alternativas(const QString& bloco) {
 }
 
 QString CLNegGrid::processSpintax(const QString& valor) {
-    if (valor.trimmed().isEmpty())
+    if (QStringView(valor).trimmed().isEmpty())
         return {};
+    // Caracteres nulos são pulados em qualquer ponto; tirá-los antes dá o mesmo texto.
+    if (valor.contains(QChar(0))) {
+        QString semNulos = valor;
+        semNulos.remove(QChar(0));
+        return expandir(semNulos);
+    }
+    return expandir(valor);
+}
+
+QString CLNegGrid::expandir(const QString& valor) {
+    // Fora de bloco o texto passa como está (um "}" solto também): copia por trechos até
+    // cada "{". Um bloco vai do "{" ao primeiro "}" (um "{" dentro dele é só texto). Copiar
+    // caractere por caractere pesava numa campanha de 100 mil mensagens.
+    const QStringView v(valor);
     QString saida;
     saida.reserve(valor.size());
-    QString bloco;
-    bool noBloco = false;
-    for (const QChar ch : valor) {
-        if (ch.unicode() == 0)
-            continue;
-        if (!noBloco) {
-            if (ch == QLatin1Char('{'))
-                noBloco = true;
-            else
-                saida += ch;
+    qsizetype pos = 0;
+    while (pos < v.size()) {
+        const qsizetype abre = v.indexOf(QLatin1Char('{'), pos);
+        if (abre < 0) {
+            saida += v.mid(pos);
+            break;
         }
-        if (noBloco)
-            bloco += ch;
-        if (ch == QLatin1Char('}')) {
-            noBloco = false;
-            if (bloco.contains(QLatin1Char('|'))) {
-                const QStringList alt = alternativas(bloco);
-                saida += alt.at(escolher(int(alt.size())));
-            } else {
-                saida += bloco;
-            }
-            bloco.clear();
+        saida += v.mid(pos, abre - pos);
+        const qsizetype fecha = v.indexOf(QLatin1Char('}'), abre + 1);
+        if (fecha < 0) {
+            // Um bloco aberto e nunca fechado passa como está.
+            saida += v.mid(abre);
+            break;
         }
+        const QStringView bloco = v.mid(abre, fecha - abre + 1);
+        if (bloco.contains(QLatin1Char('|'))) {
+            const QStringList alt = alternativas(bloco.toString());
+            saida += alt.at(escolher(int(alt.size())));
+        } else {
+            saida += bloco;
+        }
+        pos = fecha + 1;
     }
-    // Um bloco aberto e nunca fechado passa como está.
-    saida += bloco;
     return saida;
 }

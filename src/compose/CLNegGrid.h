@@ -45,6 +45,8 @@ public:
     static QStringList alternativas(const QString& bloco);
 
 private:
+    // processSpintax sobre um texto sem caracteres nulos.
+    QString expandir(const QString& valor);
     int sortearSemTrava(int minimo, int maximo);
 
     mutable QMutex gTrava;

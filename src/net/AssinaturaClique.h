@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <memory>
 
 // A assinatura dos links de clique do rastreamento. O serviço só redireciona um clique
 // cujo endereço traga, logo antes de "&link=", o parâmetro "ass": HMAC-SHA256, em
@@ -10,6 +12,28 @@
 // codificação do endereço: assinar aqui e codificar depois dá a mesma assinatura que o
 // serviço calcula.
 namespace AssinaturaClique {
+
+// Um segredo preparado uma vez: o HMAC com a chave já misturada. Numa campanha são
+// centenas de milhares de links com o mesmo segredo, e preparar a chave de novo a cada
+// link pesava na preparação. Um por linha de execução.
+class Assinador {
+public:
+    explicit Assinador(const QString& segredo);
+    ~Assinador();
+    Assinador(const Assinador&) = delete;
+    Assinador& operator=(const Assinador&) = delete;
+
+    const QString& segredo() const { return gSegredo; }
+    QString assinatura(const QString& consulta, const QString& link);
+    // Ver enderecoAssinado abaixo.
+    QString enderecoAssinado(const QString& enderecoBase, const QString& link);
+
+private:
+    struct Contexto;
+    QString gSegredo;
+    QByteArray gChave;
+    std::unique_ptr<Contexto> gContexto; // nulo: a biblioteca não deu o HMAC (usa o da Qt)
+};
 
 // A assinatura de uma consulta ("id=42&email=...") e de um link.
 QString assinatura(const QString& segredo, const QString& consulta, const QString& link);

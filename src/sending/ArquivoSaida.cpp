@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -87,13 +88,23 @@ QString nomeArquivo(const QString& codigoProjeto, const QString& carimboTempo,
 
 QDateTime proximoInstante() {
     static QMutex trava;
-    static QDateTime ultimo;
+    static qint64 ultimo = std::numeric_limits<qint64>::min();
+    // A diferença para o UTC do último segundo consultado. Pedir a hora local a cada
+    // arquivo relia o fuso da máquina a cada mensagem (tzset); a diferença só muda na
+    // virada de um segundo, então basta perguntar uma vez por segundo.
+    static qint64 segundoFuso = std::numeric_limits<qint64>::min();
+    static int diferencaFuso = 0;
     QMutexLocker l(&trava);
-    QDateTime agora = QDateTime::currentDateTime();
-    if (ultimo.isValid() && agora <= ultimo)
-        agora = ultimo.addMSecs(1);
+    qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    if (agora <= ultimo)
+        agora = ultimo + 1;
     ultimo = agora;
-    return agora;
+    const qint64 segundo = agora >= 0 ? agora / 1000 : (agora - 999) / 1000;
+    if (segundo != segundoFuso) {
+        segundoFuso = segundo;
+        diferencaFuso = QDateTime::fromSecsSinceEpoch(segundo).offsetFromUtc();
+    }
+    return QDateTime::fromMSecsSinceEpoch(agora, Qt::OffsetFromUTC, diferencaFuso);
 }
 
 // O nome temporário não contém ".email": quem procura mensagens nunca vê o arquivo pela

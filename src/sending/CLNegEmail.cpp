@@ -419,18 +419,126 @@ bool CLNegEmail::sendToOutbox() {
     return !gUltimoGravado.isEmpty();
 }
 
-QString CLNegEmail::getImagePaths(const QString& conteudo) const {
-    CLPageExtractor extrator;
-    for (QString linha : conteudo.split(QLatin1Char('\n'))) {
-        if (linha.endsWith(QLatin1Char('\r')))
-            linha.chop(1);
-        extrator.pTextoOriginal << linha;
+namespace {
+
+// A janela de texto que o extrator de imagens lê a partir de cada atributo achado.
+constexpr qsizetype kJanelaImagem = 500;
+
+// A maiúscula que o extrator compara, caractere por caractere.
+char16_t maiusculaExtrator(char16_t v) {
+    if (v < 0x80)
+        return v >= u'a' && v <= u'z' ? char16_t(v - (u'a' - u'A')) : v;
+    return QChar(v).toUpper().unicode();
+}
+
+// As ocorrências de "SRC" e de "BACKGROUND" como o extrator de imagens as acha:
+// comparando a maiúscula de cada caractere (um "ſ" vale "S"). O extrator procura a
+// seguinte 3 caracteres adiante; nenhuma das duas palavras pode começar de novo dentro de
+// si mesma, então isso é o mesmo que achar todas. Uma passada só pelas duas, com o ASCII
+// decidido sem tabela: a busca sem diferenciar maiúsculas da Qt, caractere a caractere
+// pela dobra de caixa, era o que mais pesava.
+void ocorrenciasAtributos(QStringView h, QList<qsizetype>& src, QList<qsizetype>& background) {
+    static constexpr char16_t kSrc[] = u"SRC";
+    static constexpr char16_t kBackground[] = u"BACKGROUND";
+    const auto confere = [&](qsizetype p, const char16_t* tag, qsizetype tam) {
+        if (p + tam > h.size())
+            return false;
+        for (qsizetype k = 1; k < tam; ++k)
+            if (maiusculaExtrator(h[p + k].unicode()) != tag[k])
+                return false;
+        return true;
+    };
+    const QChar* d = h.data();
+    const qsizetype n = h.size();
+    for (qsizetype p = 0; p < n; ++p) {
+        const char16_t c = d[p].unicode();
+        char16_t m;
+        if (c < 0x80) {
+            if ((c | 0x20) != u's' && (c | 0x20) != u'b')
+                continue;
+            m = char16_t(c & ~0x20);
+        } else {
+            m = maiusculaExtrator(c);
+        }
+        if (m == u'S' && confere(p, kSrc, 3))
+            src << p;
+        else if (m == u'B' && confere(p, kBackground, 10))
+            background << p;
     }
-    extrator.seekLinks(QString(), QStringLiteral("SRC"));
-    extrator.seekLinks(QString(), QStringLiteral("BACKGROUND"));
+}
+
+// O trecho que o extrator colhe numa ocorrência que começa em i: dentro da janela, do
+// primeiro "=" até antes do ">" ou da segunda aspa (dupla ou simples). O extrator lê o
+// texto com as quebras de linha trocadas por CR LF (uma LF sozinha ganha o CR; um CR no
+// fim do texto some): a janela conta nesse texto, então a troca é refeita aqui, só no
+// pedaço lido, em vez de copiar a mensagem inteira.
+QString trechoAtributo(QStringView h, qsizetype i) {
+    const qsizetype n = h.size();
+    qsizetype lidos = 0;
+    QString colhido;
+    bool dentro = false;
+    int aspas = 0;
+    int apostrofos = 0;
+    for (qsizetype k = i; k < n && lidos < kJanelaImagem; ++k) {
+        const char16_t c = h[k].unicode();
+        char16_t seq[2] = {c, 0};
+        int m = 1;
+        if (c == u'\n' && (k == 0 || h[k - 1].unicode() != u'\r')) {
+            seq[0] = u'\r';
+            seq[1] = u'\n';
+            m = 2;
+        } else if (c == u'\r' && k == n - 1) {
+            m = 0;
+        }
+        for (int j = 0; j < m && lidos < kJanelaImagem; ++j, ++lidos) {
+            const char16_t x = seq[j];
+            if (!dentro) {
+                if (x != u'=')
+                    continue;
+                dentro = true;
+            } else if (x == u'>' || (x == u'"' && ++aspas == 2) ||
+                       (x == u'\'' && ++apostrofos == 2)) {
+                return colhido;
+            }
+            colhido += QChar(x);
+        }
+    }
+    return colhido;
+}
+
+} // namespace
+
+QString CLNegEmail::getImagePaths(const QString& conteudo) const {
+    // Os mesmos achados do extrator de imagens (CLPageExtractor::seekLinks com "SRC" e
+    // depois "BACKGROUND"), sem montar a mensagem linha a linha nem a cópia em
+    // maiúsculas: só os trechos dos atributos são lidos, e cada trecho já limpo fica
+    // guardado.
+    QStringList achados;
+    const QStringView h(conteudo);
+    const auto colher = [&](qsizetype p) {
+        const QString trecho = trechoAtributo(h, p);
+        auto it = gImagensColhidas.find(trecho);
+        if (it == gImagensColhidas.end()) {
+            ImagemColhida c;
+            c.valor = CLPageExtractor::limparLink(trecho);
+            c.imagem = !c.valor.toLower().contains(QLatin1String("background-color")) &&
+                       CLPageExtractor::ehImagem(c.valor);
+            if (gImagensColhidas.size() >= kMaxImagensColhidas)
+                gImagensColhidas.clear();
+            it = gImagensColhidas.insert(trecho, c);
+        }
+        if (it->imagem)
+            achados << it->valor;
+    };
+    QList<qsizetype> src, background;
+    ocorrenciasAtributos(h, src, background);
+    for (qsizetype p : std::as_const(src))
+        colher(p);
+    for (qsizetype p : std::as_const(background))
+        colher(p);
 
     QStringList tomados;
-    for (const QString& bruto : std::as_const(extrator.gLinksInternos)) {
+    for (const QString& bruto : std::as_const(achados)) {
         const QString alvo = bruto.trimmed();
         if (alvo.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
             alvo.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))

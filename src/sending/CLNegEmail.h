@@ -6,6 +6,7 @@
 #include "sending/ResultadoSmtp.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -143,4 +144,13 @@ private:
     GravadorMime::CamposCabecalho gCampos;
     mutable bool gCamposAtrasados = false;
     mutable GravadorMime::EscritorCabecalho gEscritor;
+    // getImagePaths: o valor limpo de cada trecho de atributo SRC/BACKGROUND já visto.
+    // Numa campanha as mesmas imagens voltam em toda mensagem; limpar o trecho de novo a
+    // cada destinatário pesava.
+    struct ImagemColhida {
+        QString valor;
+        bool imagem = false;
+    };
+    static constexpr qsizetype kMaxImagensColhidas = 1024;
+    mutable QHash<QString, ImagemColhida> gImagensColhidas;
 };

@@ -161,7 +161,9 @@ QString Reescritor::addStatsLinks(const QString& tempCorpo, const QString& baseL
                 break;
             }
         link.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        r += enderecoClique(baseLink, link, segredo);
+        if (!gAssinador || gAssinador->segredo() != segredo)
+            gAssinador = std::make_unique<AssinaturaClique::Assinador>(segredo);
+        r += codificar(gAssinador->enderecoAssinado(baseLink, link));
         pos = m.capturedEnd();
     }
     r += QStringView(tempCorpo).mid(pos);

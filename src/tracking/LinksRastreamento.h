@@ -1,11 +1,13 @@
 #pragma once
 
 #include "extraction/TdtmExtrator.h"
+#include "net/AssinaturaClique.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct ConfigRastreamento;
 
@@ -68,6 +70,8 @@ private:
         QRegularExpression expressao;
     };
     TdtmExtrator gExtrator;
+    // O segredo com a chave já preparada (o mesmo em todos os links da campanha).
+    std::unique_ptr<AssinaturaClique::Assinador> gAssinador;
     // Cada conjunto de trechos "href=...>" já varrido.
     static constexpr qsizetype kMaxVarreduras = 512;
     QHash<QString, Varredura> gVarreduras;

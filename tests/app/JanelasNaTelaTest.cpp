@@ -30,7 +30,10 @@
 #include "core/ui/TfrmTarja.h"
 #include "database/ui/TfrmLog.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
+#include "images/ControladorImagens.h"
+#include "images/ModeloImagens.h"
 #include "images/ui/TfrmFTPImages.h"
+#include "images/ui/TfrmImagens.h"
 #include "projeto/ui/TfrmAbrirProjeto.h"
 #include "sending/ControladorCaixaSaida.h"
 #include "sending/ProvedoresSmtp.h"
@@ -207,6 +210,25 @@ TEST_F(JanelasNaTela, cadaJanelaAbreInteiraDentroDaAreaUtil) {
              const int antes = d->height();
              EXPECT_TRUE(QTest::qWaitFor([&] { return d->height() > antes; }, 2000));
              return d;
+         }},
+        {"Base online de imagens",
+         [&]() -> QWidget* {
+             auto* j = new TfrmImagens(m);
+             guardar(j);
+             // Sem o serviço configurado a primeira carga só registraria o porquê: a lista
+             // de exemplo mostra a janela como o usuário a vê com imagens.
+             j->tmStart.stop();
+             j->controlador()->gJaabriu = true;
+             QList<ImagemOnline> exemplo;
+             for (int i = 1; i <= 12; ++i)
+                 exemplo.append({QStringLiteral("KXWZQRTK20261217%1").arg(i),
+                                 QStringLiteral("promoção de natal %1.png").arg(i),
+                                 QStringLiteral("png"), QDate(2026, 12, i), 40 + i * 7});
+             j->controlador()->modelo()->showFiles(exemplo);
+             j->controlador()->logAdd(QStringLiteral("Lista de arquivos carregada."));
+             emit j->controlador()->totaisMudaram(12, 1134);
+             j->abrirParaEscolher();
+             return j;
          }},
         {"Base de imagens por FTP",
          [&]() -> QWidget* {

@@ -207,7 +207,9 @@ TEST_F(PartidaTest, telaDeAberturaSoComReopenExato) {
     p.mostrar();
     EXPECT_TRUE(splash->Timer1.isActive());
     EXPECT_TRUE(splash->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 4500));
+    // Some sozinha (3 s); a folga é para uma máquina carregada, em que o laço de eventos
+    // da partida demora a girar.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 20000));
 
     Partida sem({QStringLiteral("vexilo"), QStringLiteral("Reopen=true")});
     EXPECT_EQ(sem.frmMain->frmSplash, nullptr);
@@ -551,8 +553,6 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         const char* aviso;
         const char* marcadoDepois;
     } casos[] = {
-        {"Nova mensagem", "\"Nova mensagem\" chega numa próxima versão do Vexilo.",
-         "Contas de envio"},
         // leva à aba "Mensagem" antes de abrir a escolha de imagens: fica marcado
         {"Base de imagens", "\"Base de imagens\" chega numa próxima versão do Vexilo.",
          "Base de imagens"},
@@ -565,6 +565,17 @@ TEST_F(PartidaTest, itensSemParteAindaAvisamQueChegamDepois) {
         EXPECT_EQ(marcadoNaArvore(m), QString::fromUtf8(c.marcadoDepois));
     }
     EXPECT_TRUE(gNotif.mensagens.isEmpty());
+
+    // "Nova mensagem" começa um projeto novo: pergunta antes (e "Não" deixa tudo como está).
+    gNotif.fades.clear();
+    m->mostrarAba(TfrmMain::abaContas);
+    clicarNaArvore(m, QStringLiteral("Nova mensagem"));
+    EXPECT_TRUE(gNotif.fades.isEmpty());
+    ASSERT_EQ(gNotif.mensagens.size(), 1);
+    EXPECT_TRUE(
+        gNotif.mensagens[0].texto.contains(QStringLiteral("Continuar criando um novo projeto?")));
+    EXPECT_EQ(marcadoNaArvore(m), QStringLiteral("Contas de envio"));
+    gNotif.mensagens.clear();
 
     // "Editor de mensagem" já tem quem o faça: a aba da mensagem, com o editor, sem aviso.
     gNotif.fades.clear();

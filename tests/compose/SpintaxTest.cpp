@@ -4,6 +4,7 @@
 #include "compose/CLNegGrid.h"
 
 #include <QSet>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +88,55 @@ TEST(Spintax, semeadoComAMesmaSementeRepeteASequencia) {
     CLNegGrid a(99), b(99);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(a.processSpintax("{x|y|z}{1|2|3}"), b.processSpintax("{x|y|z}{1|2|3}"));
+}
+
+// A máquina de estados como ela é descrita, caractere por caractere: a referência da
+// expansão por trechos (que copia até cada "{" de uma vez).
+QString expandirCaractereACaractere(CLNegGrid& grid, const QString& valor) {
+    if (valor.trimmed().isEmpty())
+        return {};
+    QString saida, bloco;
+    bool noBloco = false;
+    for (const QChar ch : valor) {
+        if (ch.unicode() == 0)
+            continue;
+        if (!noBloco) {
+            if (ch == QLatin1Char('{'))
+                noBloco = true;
+            else
+                saida += ch;
+        }
+        if (noBloco)
+            bloco += ch;
+        if (ch == QLatin1Char('}')) {
+            noBloco = false;
+            if (bloco.contains(QLatin1Char('|'))) {
+                const QStringList alt = CLNegGrid::alternativas(bloco);
+                saida += alt.at(grid.escolher(int(alt.size())));
+            } else {
+                saida += bloco;
+            }
+            bloco.clear();
+        }
+    }
+    return saida + bloco;
+}
+
+TEST(Spintax, expansaoPorTrechosIgualAMaquinaDeEstados) {
+    // Textos sorteados só com os caracteres que mudam o estado (chaves, barras, quebras,
+    // nulos, espaços): com a mesma semente, os dois caminhos sorteiam na mesma ordem e
+    // têm de dar o mesmo texto.
+    const QString simbolos = QStringLiteral("{}|a b\n\r") + QChar(0);
+    std::mt19937 r(2026);
+    CLNegGrid rapido(5), referencia(5);
+    for (int caso = 0; caso < 5000; ++caso) {
+        QString t;
+        const int n = int(r() % 24);
+        for (int i = 0; i < n; ++i)
+            t += simbolos.at(qsizetype(r() % unsigned(simbolos.size())));
+        ASSERT_EQ(rapido.processSpintax(t), expandirCaractereACaractere(referencia, t))
+            << QString(t).replace(QChar(0), QStringLiteral("\\0")).toStdString();
+    }
 }
 
 } // namespace

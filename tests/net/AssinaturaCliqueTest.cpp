@@ -1,5 +1,6 @@
 #include "net/AssinaturaClique.h"
 
+#include <QMessageAuthenticationCode>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +49,29 @@ TEST(AssinaturaClique, semIdOuSemSegredoNaoAssina) {
     EXPECT_EQ(AssinaturaClique::enderecoAssinado(QStringLiteral("https://s/tag/link/?id=1"), link,
                                                  QString()),
               QStringLiteral("https://s/tag/link/?id=1&link=https://a.com/"));
+}
+
+TEST(AssinaturaClique, assinadorReaproveitadoDaOMesmoQueOHmacDeCadaVez) {
+    // O assinador prepara a chave uma vez e assina link após link; cada assinatura tem de
+    // ser a do HMAC calculado do zero. Segredos vazio, curto, do tamanho do bloco (64),
+    // maior que o bloco (a chave é resumida antes) e com acentos.
+    const QString segredos[] = {QString(), QStringLiteral("x"), kSegredo,
+                                QString(100, QLatin1Char('z')), QStringLiteral("senha-ção")};
+    for (const QString& segredo : segredos) {
+        AssinaturaClique::Assinador assinador(segredo);
+        for (int i = 0; i < 50; ++i) {
+            const QString consulta = kConsulta + QString::number(i);
+            const QString link = kLink + QString(i, QLatin1Char('/'));
+            const QString esperada = QString::fromLatin1(
+                QMessageAuthenticationCode::hash((consulta + link).toUtf8(), segredo.toUtf8(),
+                                                 QCryptographicHash::Sha256)
+                    .toHex());
+            ASSERT_EQ(assinador.assinatura(consulta, link), esperada)
+                << segredo.toStdString() << " " << i;
+        }
+    }
+    AssinaturaClique::Assinador assinador(kSegredo);
+    EXPECT_EQ(assinador.assinatura(kConsulta, kLink), kAssinatura);
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 #include "PastaTeste.h"
 #include "core/Pasta.h"
 #include "sending/ArquivoSaida.h"
+#include "extraction/CLPageExtractor.h"
 #include "sending/CLNegEmail.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -370,4 +373,90 @@ TEST_F(CLNegEmailMontagem, getImagePaths) {
                                           "file:///home/ana/fotos/c.gif\n"
                                           "http-logo.png");
     EXPECT_EQ(neg.getImagePaths(QStringLiteral("<p>sem imagens</p>")), QString());
+}
+
+namespace {
+
+// O jeito direto de achar as imagens: o extrator lê a mensagem linha a linha e varre
+// tudo a cada chamada. getImagePaths lê só os trechos dos atributos e guarda o que já
+// limpou; os dois têm de achar o mesmo.
+QString imagensPeloExtrator(const QString& conteudo) {
+    CLPageExtractor extrator;
+    for (QString linha : conteudo.split(QLatin1Char('\n'))) {
+        if (linha.endsWith(QLatin1Char('\r')))
+            linha.chop(1);
+        extrator.pTextoOriginal << linha;
+    }
+    extrator.seekLinks(QString(), QStringLiteral("SRC"));
+    extrator.seekLinks(QString(), QStringLiteral("BACKGROUND"));
+    QStringList tomados;
+    for (const QString& bruto : std::as_const(extrator.gLinksInternos)) {
+        const QString alvo = bruto.trimmed();
+        if (alvo.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+            alvo.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            continue;
+        tomados << alvo;
+    }
+    std::sort(tomados.begin(), tomados.end());
+    tomados.erase(std::unique(tomados.begin(), tomados.end()), tomados.end());
+    QStringList r;
+    for (const QString& t : std::as_const(tomados)) {
+        bool imagem = false;
+        for (const char* ext : {".png", ".gif", ".jpg", ".jpeg"})
+            imagem = imagem || t.contains(QLatin1String(ext), Qt::CaseInsensitive);
+        if (t.contains(QLatin1String("http"), Qt::CaseInsensitive) && !imagem)
+            continue;
+        r << t;
+    }
+    return r.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
+TEST_F(CLNegEmailMontagem, getImagePathsAchaOMesmoQueOExtratorLinhaALinha) {
+    // Mensagens sorteadas com os pedaços que mudam o que o extrator acha: atributos em
+    // qualquer caixa (e o "ſ" e o sinal de kelvin, que a dobra de caixa confunde com "s"
+    // e "k"), aspas, ">" e "=", quebras de linha de todo tipo (uma LF sozinha conta dois
+    // caracteres na janela de 500 do extrator), "#", "..", "http" e trechos compridos que
+    // empurram o fim da janela. O mesmo objeto em todas: o que ele guardou de uma
+    // mensagem não pode mudar o achado da seguinte.
+    const QStringList pedacos = {
+        QStringLiteral("<img src="),
+        QStringLiteral("SRC"),
+        QStringLiteral("Src="),
+        QStringLiteral("\u017Frc=\""),
+        QStringLiteral(" background=\""),
+        QStringLiteral("BAC\u212AGROUND='"),
+        QStringLiteral("backGround"),
+        QStringLiteral("\""),
+        QStringLiteral("'"),
+        QStringLiteral(">"),
+        QStringLiteral("="),
+        QStringLiteral("a.png"),
+        QStringLiteral("/pasta/B.JPG"),
+        QStringLiteral("http://web/x.png"),
+        QStringLiteral("../f.gif"),
+        QStringLiteral("c.jpeg x"),
+        QStringLiteral("\n"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\r"),
+        QStringLiteral(" "),
+        QStringLiteral("#"),
+        QStringLiteral("."),
+        QStringLiteral("é"),
+        QStringLiteral("target"),
+        QStringLiteral("background-color:"),
+        QString(120, QLatin1Char('x')),
+        QString(60, QLatin1Char('\n')),
+    };
+    std::mt19937 r(1217);
+    CLNegEmail neg;
+    for (int caso = 0; caso < 4000; ++caso) {
+        QString html;
+        const int n = int(r() % 30);
+        for (int i = 0; i < n; ++i)
+            html += pedacos.at(qsizetype(r() % unsigned(pedacos.size())));
+        ASSERT_EQ(s(neg.getImagePaths(html)), s(imagensPeloExtrator(html)))
+            << "caso " << caso << ": " << s(html);
+    }
 }

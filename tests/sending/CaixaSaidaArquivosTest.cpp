@@ -286,3 +286,19 @@ TEST_F(ArquivosCaixaSaida, restoDoGrupoVaiNumArquivoNovoDaMesmaCampanha) {
     EXPECT_EQ(novo.assunto(), QStringLiteral("Grupo"));
     EXPECT_EQ(novo.nomeRemetente(), QStringLiteral("Loja"));
 }
+
+TEST(ArquivoSaidaRelogio, instantesSobemEDaoAHoraLocalDoMomento) {
+    // O relógio dos carimbos guarda a diferença do fuso por segundo: cada instante tem de
+    // dar as mesmas data e hora que a hora local daquele momento, e nunca repetir.
+    qint64 anterior = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QDateTime t = ArquivoSaida::proximoInstante();
+        const qint64 ms = t.toMSecsSinceEpoch();
+        ASSERT_GT(ms, anterior);
+        anterior = ms;
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+        ASSERT_EQ(t.date(), local.date());
+        ASSERT_EQ(t.time(), local.time());
+        ASSERT_EQ(ArquivoSaida::carimbo(t), ArquivoSaida::carimbo(local));
+    }
+}
