@@ -10,6 +10,7 @@
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
+#include "core/TravaPasta.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/NotificadorJanelas.h"
 #include "core/ui/TfrmMain.h"
@@ -30,6 +31,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -200,6 +202,15 @@ int executarVexilo(int argc, char** argv) {
         app.installTranslator(&traducaoQt);
     const QStringList argumentos = app.arguments();
     Pasta::inicializar(argumentos);
+    // Um só Vexilo por pasta do programa: esta janela ou um envio sem janela.
+    TravaPasta trava;
+    if (!trava.tomar(Pasta::programa(), TravaPasta::Modo::Janela)) {
+        std::fprintf(stderr, "%s\n", trava.motivo().toLocal8Bit().constData());
+        NotificadorJanelas aviso;
+        aviso.criarJanelas();
+        aviso.exibirMensagem(trava.motivo(), msgTipoAviso, 0, 0, {});
+        return 1;
+    }
 
     int codigo = 0;
     {
