@@ -97,6 +97,26 @@ QString pastaDoPrograma(const QList<QByteArray>& argumentos, const QList<QByteAr
     return QDir::cleanPath(QDir(pastaTrabalho).absoluteFilePath(escolhida));
 }
 
+// A mesma regra do Vexilo para rodar sem janela: "--help", "-h" ou "ajuda" em qualquer
+// lugar, ou "enviar" como primeira palavra que não é opção (pulando "--pasta X").
+bool linhaSemJanela(const QList<QByteArray>& argumentos) {
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        const QByteArray& a = argumentos.at(i);
+        if (a == "--help" || a == "-h" || a == "ajuda")
+            return true;
+    }
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        const QByteArray& a = argumentos.at(i);
+        if (a == "--pasta") {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith('-'))
+            return a == "enviar";
+    }
+    return false;
+}
+
 } // namespace
 
 LeitorProc::LeitorProc(const QString& raiz) : gRaiz(raiz) {}
@@ -118,6 +138,8 @@ Processo LeitorProc::ler(qint64 pid) const {
         p.uid = uidReal(*status);
     const auto linha = conteudo(pasta + QStringLiteral("cmdline"));
     const auto ambiente = conteudo(pasta + QStringLiteral("environ"));
+    if (linha)
+        p.semJanela = linhaSemJanela(partesNul(*linha));
     if (linha && ambiente)
         p.pasta = pastaDoPrograma(partesNul(*linha), partesNul(*ambiente), p.executavel,
                                   alvoDoLink(pasta + QStringLiteral("cwd")));

@@ -13,6 +13,9 @@ struct Processo {
     // senão a pasta do executável. Vazia quando não se pôde ler.
     QString pasta;
     qint64 uid = -1; // dono (uid real); -1 quando não se pôde ler
+    // "vexilo enviar ..." ou "vexilo --help": roda sem janela e não escreve o batimento;
+    // não é o Vexilo que o verificador vigia.
+    bool semJanela = false;
 };
 
 // Acesso do verificador aos processos do sistema. Os testes trocam por uma tabela

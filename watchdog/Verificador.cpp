@@ -48,7 +48,9 @@ QString Verificador::nomeVexilo() {
 }
 
 bool Verificador::ehNosso(const Processo& p, const QString& exeFileName) const {
-    if (!temNome(p, exeFileName) || p.uid < 0 || p.uid != gProcessos.uidProprio() ||
+    // Um envio sem janela (cron) na mesma pasta não segura o verificador nem é encerrado
+    // por ele: não escreve batimento, e matá-lo cortaria uma campanha no meio.
+    if (!temNome(p, exeFileName) || p.semJanela || p.uid < 0 || p.uid != gProcessos.uidProprio() ||
         p.pasta.isEmpty())
         return false;
     return normalizada(p.pasta) == normalizada(gPastaPrograma);

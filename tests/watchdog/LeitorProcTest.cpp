@@ -101,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLeitura{"executavelIlegivel", entrada({}, {}, {"exe"}), nullptr, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// "vexilo enviar ..." (cron) e "vexilo --help" rodam sem janela: o verificador os deixa
+// de fora. A regra é a do próprio Vexilo ao decidir como rodar.
+TEST(LeituraProc, envioSemJanelaEhReconhecidoPelaLinhaDeComando) {
+    const struct {
+        QStringList argumentos;
+        bool semJanela;
+    } casos[] = {
+        {{}, false},
+        {{"vexilo"}, false},
+        {{"vexilo", "reopen=true"}, false},
+        {{"vexilo", "--pasta", "/srv/loja"}, false},
+        {{"vexilo", "enviar", "projeto.zip", "--esperar"}, true},
+        {{"vexilo", "--pasta", "/srv/loja", "enviar", "projeto.zip"}, true},
+        // a pasta chamada "enviar" é o valor de --pasta, não o comando
+        {{"vexilo", "--pasta", "enviar"}, false},
+        {{"vexilo", "--help"}, true},
+        {{"vexilo", "-h"}, true},
+        {{"vexilo", "ajuda"}, true},
+        {{"vexilo", "projeto.zip", "enviar"}, false},
+    };
+    for (const auto& c : casos) {
+        ArvoreProc arvore;
+        ASSERT_TRUE(arvore.adicionar(4242, entrada(c.argumentos, {})));
+        EXPECT_EQ(LeitorProc(arvore.raiz()).ler(4242).semJanela, c.semJanela)
+            << c.argumentos.join(' ').toStdString();
+    }
+}
+
 TEST(LeituraProc, listaSoAsPastasDeProcessoComExecutavel) {
     ArvoreProc arvore;
     ASSERT_TRUE(arvore.adicionar(10, entrada({}, {})));

@@ -188,6 +188,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDono{"pastaIlegivel", nullptr, "", kEu, false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// Um envio sem janela na mesma pasta não escreve batimento: não segura o verificador
+// depois que a janela fechou, e não é encerrado quando o batimento vence.
+TEST(DonoVerificador, envioSemJanelaNaoEhVigiadoNemEncerrado) {
+    QTemporaryDir pasta;
+    gravar(QDir(pasta.path()).filePath("memory_clean.txt"), "14/07/2024 14:30:00");
+    RelogioFalso relogio(inicio);
+    {
+        ProcessosFalsos processos;
+        Processo cron{8, exeVexilo, pasta.path(), ProcessosFalsos::kUid};
+        cron.semJanela = true;
+        processos.lista.append(cron);
+        Verificador v(pasta.path(), exeVexilo, processos, relogio);
+        QSignalSpy terminou(&v, &Verificador::terminou);
+        EXPECT_FALSE(v.processExists(Verificador::nomeVexilo()));
+        v.verificar();
+        EXPECT_EQ(terminou.count(), 1);
+        EXPECT_TRUE(processos.encerrados.isEmpty());
+        EXPECT_TRUE(processos.iniciados.isEmpty());
+    }
+    {
+        ProcessosFalsos processos;
+        processos.adicionar(7, exeVexilo, pasta.path());
+        Processo cron{8, exeVexilo, pasta.path(), ProcessosFalsos::kUid};
+        cron.semJanela = true;
+        processos.lista.append(cron);
+        Verificador v(pasta.path(), exeVexilo, processos, relogio);
+        v.verificar();
+        EXPECT_EQ(processos.encerrados, (QList<qint64>{7, 7}));
+        EXPECT_EQ(processos.iniciados.size(), 1);
+    }
+}
+
 // Uma pasta vigiada que é um link para a pasta de verdade: o Vexilo que trabalha na de
 // verdade é o nosso.
 TEST(DonoVerificador, pastaPorLinkEhAMesmaPasta) {
