@@ -2,6 +2,7 @@
 
 #include "core/NotificadorTerminal.h"
 #include "core/Pasta.h"
+#include "core/PedidoParada.h"
 #include "core/TravaPasta.h"
 #include "database/LogAtividade.h"
 #include "database/TdtmBanco.h"
@@ -14,40 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// SIGINT (Ctrl+C) e SIGTERM (fim do tempo do cron, desligamento) viram um pedido normal de
-// parar: a preparação para depois do grupo atual, cada processo de envio termina o arquivo
-// que tem, e o resumo sai com o que aconteceu.
-int gParSinal[2] = {-1, -1};
-
-void aoSinal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gParSinal[0], &c, 1);
-}
-
-void instalarSinais(EnvioSemJanela* envio) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gParSinal) != 0)
-        return;
-    auto* notificador = new QSocketNotifier(gParSinal[1], QSocketNotifier::Read, envio);
-    QObject::connect(notificador, &QSocketNotifier::activated, envio, [envio] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(gParSinal[1], &c, 1);
-        envio->interromper();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = aoSinal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
 
 bool ehAjuda(const char* a) {
     return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0 ||
@@ -169,7 +139,9 @@ int executar(int argc, char** argv) {
         descadastramento.loadConfigs();
         RegistroCaixaSaidaBanco registro(listas);
         EnvioSemJanela envio(*opcoes, listas, descadastramento, &registro, notificador, saida);
-        instalarSinais(&envio);
+        // Ctrl+C ou o fim do tempo do cron: a preparação para depois do grupo atual, cada
+        // processo de envio termina o arquivo que tem, e o resumo sai assim mesmo.
+        PedidoParada::ligar(&envio, [&envio] { envio.interromper(); });
         codigo = envio.executar(*conteudo, QFileInfo(projeto).fileName());
     }
     instalarNotificador(nullptr);

@@ -9,6 +9,7 @@
 #include "compose/ui/TfrHTMLEditor.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
+#include "core/PedidoParada.h"
 #include "core/TdtmPrincipal.h"
 #include "core/TravaPasta.h"
 #include "core/ui/Aparencia.h"
@@ -28,40 +29,8 @@
 #include "tracking/ui/TfrmTags.h"
 
 #include <QLibraryInfo>
-#include <QSocketNotifier>
 #include <QTranslator>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-// SIGTERM/SIGINT (fim de sessão, Ctrl+C no terminal) viram um pedido normal de fechar
-// a janela principal, para que o encerramento salve o que precisa salvar.
-int gParSinal[2] = {-1, -1};
-
-void aoSinal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gParSinal[0], &c, 1);
-}
-
-void instalarSinais(TfrmMain* principal) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gParSinal) != 0)
-        return;
-    auto* notificador = new QSocketNotifier(gParSinal[1], QSocketNotifier::Read, principal);
-    QObject::connect(notificador, &QSocketNotifier::activated, principal, [principal] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(gParSinal[1], &c, 1);
-        principal->close();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = aoSinal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-} // namespace
 
 struct Partida::Dados {
     PassosVexilo passos;
@@ -215,7 +184,8 @@ int executarVexilo(int argc, char** argv) {
     int codigo = 0;
     {
         Partida partida(argumentos);
-        instalarSinais(partida.frmMain);
+        // Fim de sessão ou Ctrl+C: fecha a janela, e o encerramento salva o que precisa.
+        PedidoParada::ligar(partida.frmMain, [m = partida.frmMain] { m->close(); });
         partida.mostrar();
         codigo = app.exec();
     }

@@ -221,6 +221,31 @@ TEST_F(ComandoEnviarTest, doisEnviosNaMesmaPastaEOMortoSoltaATrava) {
     EXPECT_EQ(terceiro.codigo, 0) << texto(terceiro);
 }
 
+// SIGTERM (o fim do tempo do cron) no meio da entrega: o envio para do jeito normal, o
+// que saiu não sai de novo, o resto fica na caixa, o resumo é escrito e a trava solta.
+TEST_F(ComandoEnviarTest, sigtermNoMeioParaComResumoESemRepetir) {
+    ServidorSmtp& s = servidor({QStringLiteral("lento-dados=300")});
+    salvarConta('a', s, 1000, 10000);
+    catalogo(1);
+    const QString zip = gravarProjeto(projeto(pessoas(20)));
+
+    QProcess envio;
+    iniciarVexilo(envio, comPasta({QStringLiteral("enviar"), zip, QStringLiteral("--esperar")}));
+    ASSERT_TRUE(envio.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.mensagens().size() >= 1; }, 60000));
+    ::kill(pid_t(envio.processId()), SIGTERM);
+    ASSERT_TRUE(envio.waitForFinished(60000));
+    const QString saida = QString::fromUtf8(envio.readAllStandardOutput());
+    EXPECT_EQ(envio.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(envio.exitCode(), 2) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("Resumo do envio do projeto")))
+        << saida.toStdString();
+    const int entregues = int(s.mensagens().size());
+    EXPECT_LT(entregues, 20);
+    EXPECT_EQ(int(naCaixa().size()), 20 - entregues);
+    EXPECT_TRUE(ler(TravaPasta::kNomeArquivo).isEmpty());
+}
+
 TEST_F(ComandoEnviarTest, ajudaSemTela) {
     const Execucao e = rodarVexilo({QStringLiteral("--help")}, 30000);
     EXPECT_EQ(e.codigo, 0) << texto(e);

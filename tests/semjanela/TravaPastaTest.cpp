@@ -93,7 +93,10 @@ TEST(TravaPasta, aTravaDeUmProcessoMortoComKillNoveETomada) {
         5000));
     ::kill(pid_t(dono.processId()), SIGKILL);
     ASSERT_TRUE(dono.waitForFinished(5000));
-    EXPECT_TRUE(t.tomar(dir.path(), TravaPasta::Modo::Envio)) << t.motivo().toStdString();
+    // O filho do flock ("sleep") herda a trava por um instante, até fechá-la antes de
+    // começar; numa máquina carregada esse instante pode passar do fim do pai.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.tomar(dir.path(), TravaPasta::Modo::Envio); }, 5000))
+        << t.motivo().toStdString();
 }
 
 TEST(TravaPasta, umaPastaQueNaoDaParaEscreverExplicaOMotivo) {
