@@ -131,27 +131,36 @@ TEST_F(QuedaCaixaSaida, killNoMeioDaCampanhaNaoPerdeLogNemRepeteMensagem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return naCaixa().isEmpty(); }, 120000)) << naCaixa().size();
     encerrar(depois);
 
-    // Cada destinatário recebeu uma vez o que o programa viu aceito. A exceção é a do
-    // próprio SMTP: o servidor guardou a mensagem e o programa morreu antes de ler o 250
-    // (a conexão termina sem despedida); ele não tem como saber, e envia de novo.
-    QSet<int> semDespedida;
+    // Cada destinatário recebeu a mensagem uma vez. A exceção é a do próprio SMTP: o
+    // servidor guardou a mensagem e o programa morreu antes de ler o 250; ele não tem como
+    // saber, e envia de novo. Essa cópia fica numa conexão sem despedida (QUIT), mas nem
+    // toda conexão sem despedida é uma cópia: o programa pode ter lido o 250 e anotado a
+    // entrega, e morrido antes do QUIT; então ela não sai de novo.
     QSet<int> comDespedida;
     for (const EventoSmtp& e : s.eventos())
         if (e.evento == QLatin1String("quit"))
             comDespedida.insert(e.conexao);
-    QMap<QString, int> recebidas;
+    QSet<int> semDespedida;
+    QMap<QString, int> comQuit;
+    QMap<QString, int> semQuit;
     for (const MensagemSmtp& m : s.mensagens()) {
-        if (!comDespedida.contains(m.conexao)) {
+        const bool despediu = comDespedida.contains(m.conexao);
+        if (!despediu)
             semDespedida.insert(m.conexao);
-            continue;
-        }
         for (const QString& d : m.destinatarios)
-            ++recebidas[d];
+            ++(despediu ? comQuit : semQuit)[d];
     }
     EXPECT_LE(semDespedida.size(), 3); // no máximo uma por processo no momento do kill
-    EXPECT_EQ(recebidas.size(), total);
-    for (auto it = recebidas.cbegin(); it != recebidas.cend(); ++it)
-        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    for (int i = 0; i < total; ++i) {
+        const QString d = QStringLiteral("c%1@destino.test").arg(i);
+        EXPECT_GE(comQuit.value(d) + semQuit.value(d), 1) << d.toStdString();
+        EXPECT_LE(comQuit.value(d), 1) << d.toStdString();
+        EXPECT_LE(semQuit.value(d), 1) << d.toStdString();
+    }
+    // E ninguém de fora da lista.
+    QSet<QString> destinatarios(comQuit.keyBegin(), comQuit.keyEnd());
+    destinatarios.unite(QSet<QString>(semQuit.keyBegin(), semQuit.keyEnd()));
+    EXPECT_EQ(destinatarios.size(), total);
     QMap<QString, int> noLog;
     for (const QString& item : itensEnviados())
         ++noLog[item];
