@@ -17,6 +17,8 @@ PACOTES=(
   libc-ares-dev
   # testes e servidores de teste
   libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-aiosmtpd python3-pyftpdlib python3-openssl openssl
+  # um projeto salvo tem de abrir em qualquer ferramenta de ZIP (teste e medição)
+  zip unzip
   # vexilo-servicos: GeoIP opcional (cidade, estado e país dos eventos) e o servidor de
   # nomes local dos testes da validação
   libmaxminddb-dev dnsmasq-base
