@@ -25,12 +25,7 @@ ControladorImagens::ControladorImagens(QObject* parent)
 
 ControladorImagens::~ControladorImagens() {
     gFila.clear();
-    // Um pedido em andamento termina pelos tempos de espera; o resultado é esquecido.
-    for (QThread* t : std::as_const(gLinhas)) {
-        disconnect(t, nullptr, this, nullptr);
-        t->wait();
-        delete t;
-    }
+    // Um pedido em andamento termina pelos tempos de espera; gLinhas o espera e esquece.
 }
 
 // ---- configuração ---------------------------------------------------------------------
@@ -53,17 +48,6 @@ void ControladorImagens::logAdd(const QString& texto) {
 }
 
 // ---- fila de pedidos ------------------------------------------------------------------
-
-void ControladorImagens::rodar(std::function<void()> trabalho, std::function<void()> aoTerminar) {
-    QThread* t = QThread::create(std::move(trabalho));
-    gLinhas.append(t);
-    connect(t, &QThread::finished, this, [this, t, aoTerminar = std::move(aoTerminar)] {
-        gLinhas.removeOne(t);
-        t->deleteLater();
-        aoTerminar();
-    });
-    t->start();
-}
 
 void ControladorImagens::enfileirar(Trabalho trabalho, Conclusao conclusao) {
     const bool estava = ocupado();
@@ -103,7 +87,7 @@ void ControladorImagens::proximo() {
     }
     const ClienteImagens cliente(ClienteImagens::enderecoServico(), gTempos);
     gAndando = true;
-    rodar(
+    gLinhas.rodar(
         [cliente, id, s, trabalho = p.trabalho] {
             if (id->segredo.isEmpty()) {
                 const ClienteImagens::Cadastro c = cliente.registrar(id->iduser, id->idhd);
@@ -308,7 +292,7 @@ QString ControladorImagens::showImage(int linha) {
     // A prévia busca a imagem como um leitor de e-mail faria; uma falha só a deixa vazia.
     const ClienteImagens cliente(base(), gTempos);
     auto dados = std::make_shared<QByteArray>();
-    rodar(
+    gLinhas.rodar(
         [cliente, endereco, dados] {
             const ClienteImagens::Imagem i = cliente.baixar(endereco);
             if (i.ok)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LinhasAvulsas.h"
 #include "images/ClienteImagens.h"
 #include "images/RegrasImagens.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 
 class ModeloImagens;
-class QThread;
 
 // A lógica da janela "Base online de imagens": o WhatsApp (config_img.txt), a identidade
 // no serviço (WhatsApp + número do disco + segredo), os pedidos de lista, totais, envio,
@@ -76,7 +76,7 @@ public:
     // Há pedidos andando ou na fila.
     bool ocupado() const { return gAndando || !gFila.isEmpty(); }
     // Nenhuma linha de trabalho viva (os testes esperam por isto).
-    bool ocioso() const { return !ocupado() && gLinhas.isEmpty(); }
+    bool ocioso() const { return !ocupado() && gLinhas.vazia(); }
 
 signals:
     void logAdicionado(const QString& linha);
@@ -104,12 +104,12 @@ private:
     // segredo, vai na frente dentro da mesma linha de trabalho.
     void enfileirar(Trabalho trabalho, Conclusao conclusao);
     void proximo();
-    void rodar(std::function<void()> trabalho, std::function<void()> aoTerminar);
     bool podePedir(bool avisar);
     void falhou(const QString& erro);
 
     ModeloImagens* gModelo = nullptr;
     QList<Pedido> gFila;
     bool gAndando = false;
-    QList<QThread*> gLinhas;
+    // Por último: destruída primeiro, espera os pedidos em andamento antes do resto.
+    LinhasAvulsas gLinhas{this};
 };

@@ -37,23 +37,7 @@ ControladorTags::ControladorTags(Sqlite::Conexao& conexao, const TemposRastreame
 
 ControladorTags::~ControladorTags() {
     tmupdate.stop();
-    // Um pedido em andamento termina pelos tempos de espera; o resultado é esquecido.
-    for (QThread* t : std::as_const(gLinhas)) {
-        disconnect(t, nullptr, this, nullptr);
-        t->wait();
-        delete t;
-    }
-}
-
-void ControladorTags::rodar(std::function<void()> trabalho, std::function<void()> aoTerminar) {
-    QThread* t = QThread::create(std::move(trabalho));
-    gLinhas.append(t);
-    connect(t, &QThread::finished, this, [this, t, aoTerminar = std::move(aoTerminar)] {
-        gLinhas.removeOne(t);
-        t->deleteLater();
-        aoTerminar();
-    });
-    t->start();
+    // Um pedido em andamento termina pelos tempos de espera; gLinhas o espera e esquece.
 }
 
 bool ControladorTags::loadConfig() {
@@ -79,25 +63,26 @@ bool ControladorTags::gerarIdUnico() {
     }
     gGerandoId = true;
     auto r = std::make_shared<ClienteRastreamento::Identidade>();
-    rodar([cliente, r] { *r = cliente.criarIdentidade(); },
-          [this, r] {
-              gGerandoId = false;
-              if (!r->ok) {
-                  msgErro(r->erro);
-                  emit identidadeGerada(false, {});
-                  return;
-              }
-              gConfig.user = r->id;
-              // Uma identidade nova sem o seu segredo não lê nada: o segredo antigo é de
-              // outra identidade e sai junto.
-              if (!gConfig.definirSegredo(r->segredo))
-                  msgAviso(QStringLiteral("Não foi possível guardar o segredo do rastreamento "
-                                          "neste computador."));
-              if (!saveConfig())
-                  msgErro(QStringLiteral("Não foi possível gravar ") +
-                          QLatin1String(ConfigRastreamento::kArquivo));
-              emit identidadeGerada(true, r->id);
-          });
+    gLinhas.rodar([cliente, r] { *r = cliente.criarIdentidade(); },
+                  [this, r] {
+                      gGerandoId = false;
+                      if (!r->ok) {
+                          msgErro(r->erro);
+                          emit identidadeGerada(false, {});
+                          return;
+                      }
+                      gConfig.user = r->id;
+                      // Uma identidade nova sem o seu segredo não lê nada: o segredo antigo é de
+                      // outra identidade e sai junto.
+                      if (!gConfig.definirSegredo(r->segredo))
+                          msgAviso(
+                              QStringLiteral("Não foi possível guardar o segredo do rastreamento "
+                                             "neste computador."));
+                      if (!saveConfig())
+                          msgErro(QStringLiteral("Não foi possível gravar ") +
+                                  QLatin1String(ConfigRastreamento::kArquivo));
+                      emit identidadeGerada(true, r->id);
+                  });
     return true;
 }
 
@@ -112,20 +97,20 @@ bool ControladorTags::atualizarMeuIp(bool avisar) {
     }
     gPedindoIp = true;
     auto r = std::make_shared<ClienteRastreamento::MeuIp>();
-    rodar([cliente, r] { *r = cliente.getMyIP(); },
-          [this, r, avisar] {
-              gPedindoIp = false;
-              // Sem resposta, o rótulo fica vazio: com "Ignorar estatísticas do meu IP:"
-              // marcado, nada é gravado até o endereço ser conhecido.
-              gMeuIp = r->ok ? r->ip : QString();
-              emit meuIpMudou(gMeuIp);
-              if (avisar) {
-                  if (r->ok)
-                      msgInformacao(QStringLiteral("IP atualizado!"), 1);
-                  else
-                      msgErro(r->erro);
-              }
-          });
+    gLinhas.rodar([cliente, r] { *r = cliente.getMyIP(); },
+                  [this, r, avisar] {
+                      gPedindoIp = false;
+                      // Sem resposta, o rótulo fica vazio: com "Ignorar estatísticas do meu IP:"
+                      // marcado, nada é gravado até o endereço ser conhecido.
+                      gMeuIp = r->ok ? r->ip : QString();
+                      emit meuIpMudou(gMeuIp);
+                      if (avisar) {
+                          if (r->ok)
+                              msgInformacao(QStringLiteral("IP atualizado!"), 1);
+                          else
+                              msgErro(r->erro);
+                      }
+                  });
     return true;
 }
 
@@ -153,7 +138,7 @@ bool ControladorTags::iniciarDownload(Origem origem) {
     gBaixando = true;
     emit baixandoMudou(true);
     auto r = std::make_shared<ResultadoDownload>();
-    rodar(
+    gLinhas.rodar(
         [cliente, r, desde, pedirIp, idUser, segredo] {
             if (pedirIp) {
                 r->pediuIp = true;
@@ -238,7 +223,7 @@ void ControladorTags::descartarUmaVez() {
     const ClienteRastreamento cliente(ClienteRastreamento::enderecoServico(), gTempos);
     const QString idUser = gUserId;
     const QString segredo = gConfig.segredo();
-    rodar([cliente, idUser, segredo] { cliente.descartarAntigos(idUser, segredo); }, [] {});
+    gLinhas.rodar([cliente, idUser, segredo] { cliente.descartarAntigos(idUser, segredo); }, [] {});
 }
 
 void ControladorTags::tmupdateTimer() {

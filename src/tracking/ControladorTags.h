@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LinhasAvulsas.h"
 #include "tracking/BancoTags.h"
 #include "tracking/ClienteRastreamento.h"
 #include "tracking/ConfigRastreamento.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QThread;
 namespace Sqlite {
 class Conexao;
 }
@@ -84,7 +84,7 @@ public:
     void tmupdateTimer();
 
     // Todas as linhas de trabalho terminaram (para os testes e o fim do programa).
-    bool ocioso() const { return gLinhas.isEmpty(); }
+    bool ocioso() const { return gLinhas.vazia(); }
 
 signals:
     // O indicador de download e a faixa "Processando. Aguarde...".
@@ -101,7 +101,6 @@ signals:
 private:
     struct ResultadoDownload;
     // Roda trabalho numa linha própria e entrega o resultado a aoTerminar, aqui.
-    void rodar(std::function<void()> trabalho, std::function<void()> aoTerminar);
     void concluirDownload(Origem origem, const ResultadoDownload& r);
     void descartarUmaVez();
     void terminarDownload(Origem origem, bool ok, int gravados);
@@ -113,5 +112,6 @@ private:
     bool gPedindoIp = false;
     bool gVisivel = false;
     bool gAtualizarOnline = true;
-    QList<QThread*> gLinhas;
+    // Por último: destruída primeiro, espera os pedidos em andamento antes do resto.
+    LinhasAvulsas gLinhas{this};
 };
