@@ -18,6 +18,7 @@
 #include "tracking/BancoTags.h"
 #include "tracking/ControladorTags.h"
 #include "tracking/EstatisticasTags.h"
+#include "tracking/IndicesTags.h"
 #include "tracking/ModeloTags.h"
 #include "tracking/ui/TfrmTags.h"
 
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -194,7 +196,12 @@ int main(int argc, char** argv) {
     linhas.shrink_to_fit();
 
     // ---- 1. redesenho ----------------------------------------------------------------
-    TfrmTags janela(con);
+    // A partida com os índices prontos não pode pagar a criação deles de novo.
+    std::unique_ptr<TfrmTags> dona;
+    const double tPartida = medir([&] { dona = std::make_unique<TfrmTags>(con); });
+    TfrmTags& janela = *dona;
+    std::printf("janela criada (índices já prontos) em %.1f ms; criando índices na partida: %s\n",
+                tPartida, janela.indices()->criando() ? "sim" : "não");
     janela.tmStart.stop();
     janela.controlador()->tmupdate.stop();
     janela.show();
@@ -247,10 +254,20 @@ int main(int argc, char** argv) {
     Links::definir(QStringLiteral("servico_rastreamento"), servico.base());
 
     BancoTags tags(con);
-    const double tGravar = medir([&] { tags.gravarEventos(textos, {false, {}}); });
-    sqlite3_exec(db, "delete from tbTags where id_tag >= 10000000", nullptr, nullptr, nullptr);
-    const double tPuro = medir([&] { inserirPuro(db, base, novas); });
-    sqlite3_exec(db, "delete from tbTags where id_tag >= 10000000", nullptr, nullptr, nullptr);
+    // Na ordem A B B A (gravação, puro, puro, gravação), com a média de cada: quem vem
+    // primeiro acha o cache do banco num estado e quem vem depois, noutro, e com um
+    // milhão de linhas e cinco índices essa diferença chega a ser maior que a medida.
+    auto apagar = [&] {
+        sqlite3_exec(db, "delete from tbTags where id_tag >= 10000000", nullptr, nullptr, nullptr);
+    };
+    double tGravar = 0, tPuro = 0;
+    for (int volta = 0; volta < 4; ++volta) {
+        if (volta == 0 || volta == 3)
+            tGravar += medir([&] { tags.gravarEventos(textos, {false, {}}); }) / 2;
+        else
+            tPuro += medir([&] { inserirPuro(db, base, novas); }) / 2;
+        apagar();
+    }
 
     const double tHttp = medir([&] {
         const auto d = ClienteRastreamento(servico.base()).baixarEventos("7", {}, base - 1);

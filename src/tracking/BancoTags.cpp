@@ -11,16 +11,25 @@ namespace {
 // Os índices das estatísticas e da grade. Os dois primeiros cobrem as consultas do
 // período (com e sem campanha) sem ler a tabela; os outros servem a ordem da grade e as
 // ações por IP.
-const QStringList kSqlIndices = {
-    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_data ON tbTags "
-                   "(data, oculto, idparam, hora, dispositivo, ip)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam ON tbTags "
-                   "(idparam, data, oculto, hora, dispositivo, ip)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_data_hora ON tbTags (data_hora)"),
+struct Indice {
+    QString nome;
+    QString sql;
+};
+const QList<Indice> kIndices = {
+    {QStringLiteral("ix_tbtags_data"),
+     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_data ON tbTags "
+                    "(data, oculto, idparam, hora, dispositivo, ip)")},
+    {QStringLiteral("ix_tbtags_idparam"),
+     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam ON tbTags "
+                    "(idparam, data, oculto, hora, dispositivo, ip)")},
+    {QStringLiteral("ix_tbtags_data_hora"),
+     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_data_hora ON tbTags (data_hora)")},
     // A grade de uma campanha, na ordem da data e hora, sem ordenar a campanha inteira.
-    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam_data_hora ON tbTags "
-                   "(idparam, data_hora)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_ip ON tbTags (ip)"),
+    {QStringLiteral("ix_tbtags_idparam_data_hora"),
+     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_idparam_data_hora ON tbTags "
+                    "(idparam, data_hora)")},
+    {QStringLiteral("ix_tbtags_ip"),
+     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tbtags_ip ON tbTags (ip)")},
 };
 
 QString entreAspas(const QString& nome) {
@@ -217,16 +226,41 @@ QStringList BancoTags::campanhas() {
 }
 
 const QStringList& BancoTags::indices() {
-    static const QStringList nomes = {
-        QStringLiteral("ix_tbtags_data"), QStringLiteral("ix_tbtags_idparam"),
-        QStringLiteral("ix_tbtags_data_hora"), QStringLiteral("ix_tbtags_idparam_data_hora"),
-        QStringLiteral("ix_tbtags_ip")};
+    static const QStringList nomes = [] {
+        QStringList n;
+        for (const Indice& i : kIndices)
+            n << i.nome;
+        return n;
+    }();
     return nomes;
+}
+
+QString BancoTags::sqlIndice(const QString& nome) {
+    for (const Indice& i : kIndices)
+        if (i.nome == nome)
+            return i.sql;
+    return {};
+}
+
+QStringList BancoTags::indicesFaltando() {
+    // Uma consulta ao catálogo: com os índices prontos, a partida não paga mais nada.
+    QStringList existentes;
+    Sqlite::Comando c =
+        gCon.preparar(QStringLiteral("select lower(name) from sqlite_master where type = 'index'"));
+    while (c.next())
+        existentes << c.valor(0).toString();
+    if (!c.valido() || c.codigoErro())
+        return {};
+    QStringList faltam;
+    for (const Indice& i : kIndices)
+        if (!existentes.contains(i.nome))
+            faltam << i.nome;
+    return faltam;
 }
 
 bool BancoTags::garantirIndices() {
     bool ok = true;
-    for (const QString& sql : kSqlIndices)
-        ok = gCon.exec(sql) && ok;
+    for (const Indice& i : kIndices)
+        ok = gCon.exec(i.sql) && ok;
     return ok;
 }

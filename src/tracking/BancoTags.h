@@ -59,10 +59,14 @@ public:
     // Campanhas das linhas visíveis: idparam distintos e não vazios, em ordem.
     QStringList campanhas();
 
-    // Cria os índices das consultas da janela quando faltam. Os nomes ficam em
-    // kIndices, para quem quiser conferir.
+    // Cria os índices das consultas da janela quando faltam, aqui mesmo (numa tabela de
+    // um milhão de linhas leva segundos: a janela usa IndicesTags, numa linha própria).
     bool garantirIndices();
+    // Os nomes dos índices, o comando que cria cada um e os que o banco ainda não tem
+    // (vazio também quando não deu para ler o catálogo).
     static const QStringList& indices();
+    static QString sqlIndice(const QString& nome);
+    QStringList indicesFaltando();
 
     Sqlite::Conexao& conexao() { return gCon; }
 

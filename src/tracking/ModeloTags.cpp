@@ -2,9 +2,10 @@
 
 #include "database/Sqlite.h"
 
-ModeloTags::ModeloTags(Sqlite::Conexao& conexao, QObject* parent)
+ModeloTags::ModeloTags(Sqlite::Conexao& conexao, QObject* parent, bool carregar)
     : QAbstractTableModel(parent), gCon(conexao) {
-    recarregar();
+    if (carregar)
+        recarregar();
 }
 
 const QStringList& ModeloTags::colunasFiltro() {

@@ -28,7 +28,9 @@ public:
     // As colunas que o filtro examina, juntas por espaço.
     static const QStringList& colunasFiltro();
 
-    explicit ModeloTags(Sqlite::Conexao& conexao, QObject* parent = nullptr);
+    // carregar = false: começa vazio e só lê no primeiro recarregar() (a janela criada
+    // escondida na partida não conta a tabela inteira à toa).
+    explicit ModeloTags(Sqlite::Conexao& conexao, QObject* parent = nullptr, bool carregar = true);
 
     // Relógio das cores (recente, hoje); os testes fixam.
     std::function<QDateTime()> gAgora = [] { return QDateTime::currentDateTime(); };

@@ -5,15 +5,16 @@
 #include "core/ui/Posicionamento.h"
 #include "core/ui/Tema.h"
 #include "tracking/ControladorTags.h"
+#include "tracking/IndicesTags.h"
 #include "tracking/ModeloTags.h"
 #include "tracking/ui/DelegadoTags.h"
+#include "tracking/ui/GraficosTags.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,23 +30,13 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QHorizontalBarSeries>
-#include <QtCharts/QPieSeries>
-#include <QtCharts/QStackedBarSeries>
-#include <QtCharts/QValueAxis>
 
 namespace E = EstatisticasTags;
 
 namespace {
-
-const QColor kPrata(0xC0, 0xC0, 0xC0);
 
 QChartView* novoGrafico(int altura) {
     auto* chart = new QChart;
@@ -57,78 +48,6 @@ QChartView* novoGrafico(int altura) {
     v->setRenderHint(QPainter::Antialiasing);
     v->setMinimumHeight(altura);
     return v;
-}
-
-void limpar(QChart* c) {
-    c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes())
-        c->removeAxis(a), delete a;
-}
-
-// As categorias de um eixo de barras não podem se repetir: rótulos iguais (ou vazios)
-// ganham espaços a mais, que não aparecem.
-QStringList categoriasUnicas(const QStringList& rotulos) {
-    QStringList r;
-    for (QString s : rotulos) {
-        while (r.contains(s))
-            s += QLatin1Char(' ');
-        r << s;
-    }
-    return r;
-}
-
-// Barras verticais: as de valor na cor de destaque; as vazias, baixinhas e prateadas
-// (numa segunda série empilhada, que só tem valor onde a primeira é zero).
-void desenharBarras(QChartView* v, const QStringList& rotulos, const QList<qint64>& valores,
-                    const QStringList& dicas, const QColor& cor) {
-    QChart* c = v->chart();
-    limpar(c);
-    qint64 maior = 0;
-    for (qint64 x : valores)
-        maior = qMax(maior, x);
-    const double rasa = maior > 0 ? maior * 0.015 : 1.0;
-    auto* dados = new QBarSet(QStringLiteral("dados"));
-    auto* vazios = new QBarSet(QStringLiteral("vazios"));
-    dados->setColor(cor);
-    dados->setBorderColor(cor);
-    vazios->setColor(kPrata);
-    vazios->setBorderColor(kPrata);
-    for (qint64 x : valores) {
-        *dados << double(x);
-        *vazios << (x == 0 ? rasa : 0.0);
-    }
-    auto* serie = new QStackedBarSeries;
-    serie->append(dados);
-    serie->append(vazios);
-    serie->setBarWidth(0.8);
-    c->addSeries(serie);
-    // Eixo de valores com rótulos só onde há texto (as horas 0, 3, 6...; os dias que
-    // cabem): um eixo de categorias mostraria todos, e espremidos viram reticências.
-    auto* eixoX = new QCategoryAxis;
-    eixoX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    eixoX->setRange(-0.5, rotulos.size() - 0.5);
-    for (int i = 0; i < rotulos.size(); ++i)
-        if (!rotulos.at(i).isEmpty())
-            eixoX->append(rotulos.at(i) + QString(i, QChar(0x200B)), i);
-    eixoX->setGridLineVisible(false);
-    QFont f = eixoX->labelsFont();
-    f.setPointSizeF(7.5);
-    eixoX->setLabelsFont(f);
-    c->addAxis(eixoX, Qt::AlignBottom);
-    serie->attachAxis(eixoX);
-    auto* eixoY = new QValueAxis;
-    eixoY->setRange(0, maior > 0 ? double(maior) : 1.0);
-    eixoY->setLabelFormat(QStringLiteral("%d"));
-    eixoY->setTickCount(maior >= 4 ? 5 : int(maior) + 2);
-    eixoY->setLabelsFont(f);
-    c->addAxis(eixoY, Qt::AlignLeft);
-    serie->attachAxis(eixoY);
-    QObject::connect(serie, &QStackedBarSeries::hovered, v, [dicas](bool dentro, int i) {
-        if (dentro && i >= 0 && i < dicas.size())
-            QToolTip::showText(QCursor::pos(), dicas.at(i));
-        else
-            QToolTip::hideText();
-    });
 }
 
 QRadioButton* opcaoTotalUnicos(QWidget* dono, QHBoxLayout* barra) {
@@ -150,8 +69,14 @@ TfrmTags::TfrmTags(Sqlite::Conexao& conexao, QWidget* parent)
     setObjectName(QStringLiteral("frmTags"));
     setWindowTitle(QStringLiteral("Rastreamento de aberturas"));
     gControlador = new ControladorTags(conexao, {}, this);
-    gControlador->banco().garantirIndices();
-    gModelo = new ModeloTags(conexao, this);
+    // Os índices que faltam (um banco de uma versão sem eles) são criados numa linha
+    // própria: numa tabela grande levam segundos, que a partida não espera. Até lá as
+    // contas só ficam mais lentas.
+    gIndices = new IndicesTags(this);
+    gIndices->iniciar(conexao);
+    // A grade só é lida quando a janela aparece: contar um tbTags de um milhão de linhas
+    // na partida atrasava a abertura do programa para uma janela escondida.
+    gModelo = new ModeloTags(conexao, this, false);
 
     auto* raiz = new QHBoxLayout(this);
     auto* divisor = new QSplitter(Qt::Horizontal, this);
@@ -494,6 +419,13 @@ QWidget* TfrmTags::criarPaineis() {
     lc->addLayout(paginas);
     v->addStretch(1);
     rolagem->setWidget(coluna);
+    gColunaPaineis = coluna;
+    const QColor destaque = palette().color(QPalette::Highlight);
+    gBarrasHoras = new BarrasTags(grfHoras, destaque);
+    gBarrasDias = new BarrasTags(grfDias, destaque);
+    gBarrasDiasUnicos = new BarrasTags(grfDiasUnicos, destaque);
+    gPizza = new PizzaTags(grfDispositivos);
+    gBarrasCampanhas = new BarrasHorizontaisTags(grfCampanhas, destaque);
 
     connect(rbHorasUnicos, &QRadioButton::toggled, this, &TfrmTags::redesenharHoras);
     connect(rbDispositivosUnicos, &QRadioButton::toggled, this, &TfrmTags::redesenharDispositivos);
@@ -746,6 +678,8 @@ void TfrmTags::atualizarGraficos() {
         const QDate hoje = gAgora().date();
         gPaineis = E::calcular(gControlador->banco().conexao(),
                                {data1->date(), data2->date(), campanhaEscolhida()}, hoje);
+        // Uma pintura só no fim, em vez de uma a cada rótulo e gráfico trocado.
+        gColunaPaineis->setUpdatesEnabled(false);
         lbAberturas->setText(formatarMilhar(gPaineis.gerais.total));
         lbUnicos->setText(formatarMilhar(gPaineis.gerais.unicos));
         const QString texto = E::textoPeriodo(data1->date(), data2->date());
@@ -759,11 +693,13 @@ void TfrmTags::atualizarGraficos() {
         redesenharDias();
         redesenharDispositivos();
         redesenharCampanhas();
+        gColunaPaineis->setUpdatesEnabled(true);
+        if (!gModelo->filtrando() && gModelo->modo() == ModeloTags::Modo::NaoOcultos)
+            gModelo->recarregar();
+        else
+            gModelo->exibirSomenteNaoOcultos();
     }
-    if (!gModelo->filtrando() && gModelo->modo() == ModeloTags::Modo::NaoOcultos)
-        gModelo->recarregar();
-    else
-        gModelo->exibirSomenteNaoOcultos();
+    // Escondida, nem painéis nem grade: mostrar a janela redesenha tudo (showEvent).
     if (!gControlador->baixando())
         lbFaixa->hide();
 }
@@ -780,7 +716,7 @@ void TfrmTags::redesenharHoras() {
         rotulos << (h % 3 == 0 ? QString::number(h) : QString());
         dicas << QStringLiteral("%1h - (%2)").arg(h).arg(v);
     }
-    desenharBarras(grfHoras, rotulos, valores, dicas, palette().color(QPalette::Highlight));
+    gBarrasHoras->mostrar(rotulos, valores, dicas);
 }
 
 void TfrmTags::redesenharDias() {
@@ -799,27 +735,20 @@ void TfrmTags::redesenharDias() {
         dicasUnicos << data + QStringLiteral(" - (") + QString::number(d.contagem.unicos) +
                            QLatin1Char(')');
     }
-    const QColor cor = palette().color(QPalette::Highlight);
-    desenharBarras(grfDias, rotulos, total, dicas, cor);
-    desenharBarras(grfDiasUnicos, rotulos, unicos, dicasUnicos, cor);
+    gBarrasDias->mostrar(rotulos, total, dicas);
+    gBarrasDiasUnicos->mostrar(rotulos, unicos, dicasUnicos);
 }
 
 void TfrmTags::redesenharDispositivos() {
-    QChart* c = grfDispositivos->chart();
-    limpar(c);
     const bool unicos = rbDispositivosUnicos->isChecked();
-    auto* pizza = new QPieSeries;
+    QList<PizzaTags::Fatia> fatias;
     for (const E::Rotulada& r : gPaineis.dispositivos) {
         const qint64 v = r.contagem.valor(unicos);
-        if (v <= 0)
-            continue;
-        QPieSlice* fatia = pizza->append(E::rotuloFatia(r, unicos), double(v));
-        fatia->setLabelVisible(true);
-        if (r.rotulo == E::rotuloDesconhecido())
-            fatia->setColor(kPrata);
+        if (v > 0)
+            fatias.append(
+                {E::rotuloFatia(r, unicos), double(v), r.rotulo == E::rotuloDesconhecido()});
     }
-    pizza->setPieSize(0.6);
-    c->addSeries(pizza);
+    gPizza->mostrar(fatias);
 }
 
 void TfrmTags::mudarPaginaCampanhas(int delta) {
@@ -829,8 +758,6 @@ void TfrmTags::mudarPaginaCampanhas(int delta) {
 }
 
 void TfrmTags::redesenharCampanhas() {
-    QChart* c = grfCampanhas->chart();
-    limpar(c);
     const bool unicos = rbCampanhasUnicos->isChecked();
     const QList<E::Rotulada> todas = E::ordenarPorValor(gPaineis.campanhas, unicos);
     const int n = E::paginas(int(todas.size()));
@@ -842,40 +769,10 @@ void TfrmTags::redesenharCampanhas() {
     btnCampanhaAnterior->setEnabled(gPaginaCampanhas > 0);
     btnCampanhaProxima->setEnabled(gPaginaCampanhas < n - 1);
     lbPaginaCampanhas->setText(QStringLiteral("%1 de %2").arg(gPaginaCampanhas + 1).arg(n));
-    const QList<E::Rotulada> pagina = E::pagina(todas, gPaginaCampanhas);
-    if (pagina.isEmpty())
-        return;
-    // O eixo de categorias vai de baixo para cima: a maior fica no alto.
-    QStringList rotulos;
-    auto* conjunto = new QBarSet(QStringLiteral("campanhas"));
-    conjunto->setColor(palette().color(QPalette::Highlight));
-    qint64 maior = 0;
-    for (auto it = pagina.crbegin(); it != pagina.crend(); ++it) {
-        rotulos << it->rotulo;
-        *conjunto << double(it->contagem.valor(unicos));
-        maior = qMax(maior, it->contagem.valor(unicos));
-    }
-    auto* serie = new QHorizontalBarSeries;
-    serie->append(conjunto);
-    serie->setLabelsVisible(true);
-    serie->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    c->addSeries(serie);
-    // Eixo de valores com os nomes nas posições das barras: o eixo de categorias encolhe
-    // os nomes até virarem reticências.
-    auto* eixoY = new QCategoryAxis;
-    eixoY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    eixoY->setRange(-0.5, rotulos.size() - 0.5);
-    const QStringList nomes = categoriasUnicas(rotulos);
-    for (int i = 0; i < nomes.size(); ++i)
-        eixoY->append(nomes.at(i).left(22), i);
-    eixoY->setGridLineVisible(false);
-    c->addAxis(eixoY, Qt::AlignLeft);
-    serie->attachAxis(eixoY);
-    auto* eixoX = new QValueAxis;
-    eixoX->setRange(0, maior > 0 ? double(maior) : 1.0);
-    eixoX->setLabelFormat(QStringLiteral("%d"));
-    c->addAxis(eixoX, Qt::AlignBottom);
-    serie->attachAxis(eixoX);
+    QList<BarrasHorizontaisTags::Barra> barras;
+    for (const E::Rotulada& r : E::pagina(todas, gPaginaCampanhas))
+        barras.append({r.rotulo, r.contagem.valor(unicos)});
+    gBarrasCampanhas->mostrar(barras);
 }
 
 // ---- janela ---------------------------------------------------------------------------

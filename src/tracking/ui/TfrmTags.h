@@ -6,9 +6,13 @@
 #include <QTimer>
 #include <QWidget>
 
+class BarrasHorizontaisTags;
+class BarrasTags;
 class ControladorTags;
 class DelegadoTags;
+class IndicesTags;
 class ModeloTags;
+class PizzaTags;
 class QButtonGroup;
 class QChartView;
 class QCheckBox;
@@ -41,6 +45,8 @@ public:
     void exibir();
 
     ControladorTags* controlador() const { return gControlador; }
+    // A criação dos índices que faltavam, numa linha própria.
+    IndicesTags* indices() const { return gIndices; }
     ModeloTags* modelo() const { return gModelo; }
     // Relógio da janela (hoje, agora); os testes fixam.
     void setRelogio(std::function<QDateTime()> agora);
@@ -152,6 +158,14 @@ private:
     ControladorTags* gControlador = nullptr;
     ModeloTags* gModelo = nullptr;
     DelegadoTags* gDelegado = nullptr;
+    IndicesTags* gIndices = nullptr;
+    // Os gráficos, criados uma vez com os painéis; os redesenhos só trocam os valores.
+    QWidget* gColunaPaineis = nullptr;
+    BarrasTags* gBarrasHoras = nullptr;
+    BarrasTags* gBarrasDias = nullptr;
+    BarrasTags* gBarrasDiasUnicos = nullptr;
+    PizzaTags* gPizza = nullptr;
+    BarrasHorizontaisTags* gBarrasCampanhas = nullptr;
     QButtonGroup* gPeriodos = nullptr;
     EstatisticasTags::Paineis gPaineis;
     int gPaginaCampanhas = 0;

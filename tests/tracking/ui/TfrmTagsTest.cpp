@@ -6,7 +6,9 @@
 
 #include "PastaTeste.h"
 #include "database/TdtmBanco.h"
+#include "tracking/BancoTags.h"
 #include "tracking/ControladorTags.h"
+#include "tracking/IndicesTags.h"
 #include "tracking/ModeloTags.h"
 
 #include <QApplication>
@@ -23,11 +25,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <memory>
+#include <tuple>
 
 namespace E = EstatisticasTags;
 
@@ -288,4 +292,131 @@ TEST_F(TfrmTagsTest, opcoesDoRastreamentoNoArquivo) {
     EXPECT_EQ(gJanela->edtIdUser->text(), QStringLiteral("321"));
     EXPECT_FALSE(gJanela->ckbIgnorarMeuIP->isChecked());
     EXPECT_FALSE(gJanela->btnGerarID->isEnabled());
+}
+
+namespace {
+
+// Os rótulos de um eixo de categorias, sem os espaços invisíveis que os fazem únicos.
+QStringList categorias(QChartView* v, Qt::Orientation o) {
+    const auto eixos = v->chart()->axes(o);
+    auto* eixo = eixos.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(eixos.first());
+    if (!eixo)
+        return {};
+    QStringList r;
+    for (QString s : eixo->categoriesLabels())
+        r << s.remove(QChar(0x200B)).trimmed();
+    return r;
+}
+
+} // namespace
+
+TEST_F(TfrmTagsTest, redesenhoComOutrosDadosNaoDeixaNadaDoAnterior) {
+    ev("2026-12-15", 9, "1.1.1.1", "Android", "promo");
+    ev("2026-12-15", 9, "1.1.1.1", "Android", "promo");
+    ev("2026-12-16", 9, "2.2.2.2", "", "natal");
+    abrir();
+    TfrmTags& j = *gJanela;
+    j.rb7Dias->click();
+    auto fatias = [&] {
+        QList<QPair<QString, bool>> r; // rótulo, prateada
+        auto* pizza = qobject_cast<QPieSeries*>(j.grfDispositivos->chart()->series().value(0));
+        if (pizza)
+            for (QPieSlice* f : pizza->slices())
+                r.append({f->label(), f->color() == QColor(0xC0, 0xC0, 0xC0)});
+        return r;
+    };
+    ASSERT_EQ(barras(j.grfDias).first.size(), 8);
+    EXPECT_EQ(categorias(j.grfDias, Qt::Horizontal),
+              (QStringList{"10", "11", "12", "13", "14", "15", "16", "17"}));
+    EXPECT_EQ(fatias(),
+              (QList<QPair<QString, bool>>{{"Android (2)", false}, {"Desconhecido (1)", true}}));
+    EXPECT_EQ(categorias(j.grfCampanhas, Qt::Vertical), (QStringList{"natal", "promo"}));
+
+    // Mais eventos: a segunda fatia deixa de ser a "Desconhecido" e perde o prateado; as
+    // barras e os nomes das campanhas são os novos.
+    ev("2026-12-17", 9, "3.3.3.3", "Desktop", "natal");
+    ev("2026-12-17", 10, "4.4.4.4", "Desktop", "natal");
+    ev("2026-12-17", 10, "4.4.4.4", "Desktop", "natal");
+    j.atualizarGraficos();
+    auto [dados, vazios] = barras(j.grfDias);
+    EXPECT_EQ(dados, (QList<double>{0, 0, 0, 0, 0, 2, 1, 3}));
+    EXPECT_EQ(vazios.mid(5), (QList<double>{0, 0, 0}));
+    EXPECT_GT(vazios.at(0), 0.0);
+    EXPECT_EQ(barras(j.grfDiasUnicos).first.at(7), 2.0);
+    EXPECT_EQ(barras(j.grfHoras).first.mid(9, 2), (QList<double>{1, 2}));
+    EXPECT_EQ(fatias(),
+              (QList<QPair<QString, bool>>{
+                  {"Android (2)", false}, {"Desktop (3)", false}, {"Desconhecido (1)", true}}));
+    auto* pizza = qobject_cast<QPieSeries*>(j.grfDispositivos->chart()->series().value(0));
+    EXPECT_NE(pizza->slices().at(0)->color(), pizza->slices().at(1)->color());
+    // Campanhas: a maior no alto (o eixo vai de baixo para cima).
+    EXPECT_EQ(categorias(j.grfCampanhas, Qt::Vertical), (QStringList{"promo", "natal"}));
+    auto* campanhas = qobject_cast<QAbstractBarSeries*>(j.grfCampanhas->chart()->series().value(0));
+    ASSERT_TRUE(campanhas);
+    EXPECT_EQ(campanhas->barSets().at(0)->at(1), 4.0);
+
+    // Outro período: o número de barras e os rótulos dos dias seguem a forma nova.
+    j.rb30Dias->click();
+    ASSERT_EQ(barras(j.grfDias).first.size(), 31);
+    EXPECT_EQ(barras(j.grfDias).first.at(30), 3.0);
+    const QStringList dias30 = categorias(j.grfDias, Qt::Horizontal);
+    ASSERT_EQ(dias30.size(), 16); // um rótulo a cada dois dias
+    EXPECT_EQ(dias30.first(), QStringLiteral("17"));
+    EXPECT_EQ(dias30.at(1), QStringLiteral("19"));
+    EXPECT_EQ(dias30.last(), QStringLiteral("17"));
+
+    // Período sem eventos depois de um com: nada do anterior fica.
+    j.data1->setDate(QDate(2026, 10, 1));
+    j.data2->setDate(QDate(2026, 10, 2));
+    std::tie(dados, vazios) = barras(j.grfDias);
+    EXPECT_EQ(dados, (QList<double>{0, 0}));
+    EXPECT_EQ(vazios, (QList<double>{1, 1}));
+    EXPECT_EQ(categorias(j.grfDias, Qt::Horizontal), (QStringList{"1", "2"}));
+    EXPECT_EQ(barras(j.grfDiasUnicos).first, (QList<double>{0, 0}));
+    EXPECT_TRUE(fatias().isEmpty());
+    EXPECT_FALSE(campanhas->isVisible());
+    EXPECT_EQ(campanhas->barSets().at(0)->count(), 0);
+    // As horas são de hoje, não do período: continuam.
+    EXPECT_EQ(barras(j.grfHoras).first.at(10), 2.0);
+
+    // E de volta a um período com dados: a pizza e as campanhas voltam.
+    j.rb7Dias->click();
+    EXPECT_EQ(fatias().size(), 3);
+    EXPECT_TRUE(campanhas->isVisible());
+    EXPECT_EQ(categorias(j.grfCampanhas, Qt::Vertical), (QStringList{"promo", "natal"}));
+}
+
+TEST_F(TfrmTagsTest, indicesQueFaltamSaoCriadosSemPrenderAPartida) {
+    ev("2026-12-17", 9, "1.1.1.1", "Android", "promo");
+    ASSERT_EQ(BancoTags(gBanco->conexao()).indicesFaltando(), BancoTags::indices());
+    abrir();
+    // A janela abriu e conta (sem os índices, ou com parte deles) enquanto a outra linha
+    // os cria.
+    EXPECT_EQ(gJanela->lbAberturas->text(), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gJanela->indices()->criando(); }, 30000));
+    EXPECT_TRUE(BancoTags(gBanco->conexao()).indicesFaltando().isEmpty());
+
+    // Na partida seguinte, com os índices prontos, nada começa.
+    gJanela.reset();
+    abrir();
+    EXPECT_FALSE(gJanela->indices()->criando());
+    EXPECT_EQ(gJanela->lbAberturas->text(), QStringLiteral("1"));
+}
+
+TEST_F(TfrmTagsTest, escondidaNaoRedesenhaEAoAparecerMostraOQueEntrou) {
+    ev("2026-12-17", 9, "1.1.1.1", "Android", "promo");
+    abrir();
+    TfrmTags& j = *gJanela;
+    ASSERT_EQ(j.modelo()->rowCount(), 1);
+    j.close();
+    ASSERT_FALSE(j.isVisible());
+    // Um download com a janela fechada: grade e painéis ficam para quando ela aparecer.
+    ev("2026-12-17", 10, "2.2.2.2", "Desktop", "natal");
+    j.atualizarGraficos();
+    j.exibir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    EXPECT_EQ(j.modelo()->rowCount(), 2);
+    EXPECT_EQ(j.lbQtdLinhas->text(), QStringLiteral("2 eventos"));
+    EXPECT_EQ(j.lbAberturas->text(), QStringLiteral("2"));
+    EXPECT_EQ(barras(j.grfHoras).first.mid(9, 2), (QList<double>{1, 1}));
 }
