@@ -8,7 +8,7 @@
 // 2. Download de 100.000 eventos numa resposta só (serviço local), gravados numa
 //    transação, contra um INSERT puro em lote das mesmas linhas já separadas.
 //
-// Uso: bench_estatisticas [eventos] [eventos_download]
+// Uso: bench_estatisticas [eventos] [eventos_download] [janela.png]
 
 #include "../tests/peers/ServicoRastreamentoFalso.h"
 #include "core/Links.h"
@@ -26,7 +26,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -234,6 +236,23 @@ int main(int argc, char** argv) {
                     "(%.2fx; meta 1,5x, < 300 ms; dos quais a grade %.1f ms)  [%lld]\n",
                     c.nome, puro, contas, contas / puro, tela, tela / puro, grade,
                     static_cast<long long>(soma % 10));
+    }
+
+    // A janela em "30 dias", todas as campanhas, num PNG (para olhar os gráficos).
+    if (argc > 3) {
+        janela.cbCampanha->setCurrentIndex(0);
+        emit janela.cbCampanha->activated(0);
+        janela.rb7Dias->click();
+        janela.rb30Dias->click();
+        QCoreApplication::processEvents();
+        // A janela como aparece, e a coluna de painéis inteira (a rolagem esconde a
+        // pizza e as campanhas) ao lado, em "-paineis.png".
+        const QString arquivo = QString::fromLocal8Bit(argv[3]);
+        QString paineis = arquivo;
+        paineis.replace(QRegularExpression(QStringLiteral("\\.png$")), QString());
+        paineis += QStringLiteral("-paineis.png");
+        if (!janela.grab().save(arquivo) || !janela.pnGerais->parentWidget()->grab().save(paineis))
+            std::printf("não foi possível gravar %s\n", argv[3]);
     }
 
     // ---- 2. download -----------------------------------------------------------------
