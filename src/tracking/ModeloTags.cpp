@@ -2,6 +2,8 @@
 
 #include "database/Sqlite.h"
 
+#include <sqlite3.h>
+
 ModeloTags::ModeloTags(Sqlite::Conexao& conexao, QObject* parent, bool carregar)
     : QAbstractTableModel(parent), gCon(conexao) {
     if (carregar)
@@ -47,7 +49,26 @@ template <typename C> void ModeloTags::ligar(C& c) const {
         c.bind(QStringLiteral(":filtro"), gFiltro.toUpper());
 }
 
+ModeloTags::Versao ModeloTags::versaoBanco() const {
+    Versao v;
+    if (!gCon.handle())
+        return v;
+    v.proprias = sqlite3_total_changes64(gCon.handle());
+    Sqlite::Comando c = gCon.preparar(QStringLiteral("PRAGMA data_version"));
+    v.outras = c.next() ? c.valor(0).toLongLong() : -1;
+    return v;
+}
+
+void ModeloTags::recarregarSeMudou() {
+    const Versao v = versaoBanco();
+    if (gLida && v.outras >= 0 && v == gVersao)
+        return;
+    recarregar();
+}
+
 void ModeloTags::recarregar() {
+    gVersao = versaoBanco();
+    gLida = true;
     beginResetModel();
     gColunas = gCon.colunas(QStringLiteral("tbTags"));
     gColDataHora = indiceColuna(QStringLiteral("data_hora"));

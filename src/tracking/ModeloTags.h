@@ -53,6 +53,10 @@ public:
 
     // Relê do começo (com os mesmos critérios).
     void recarregar();
+    // Relê só se o banco mudou desde a última leitura: gravações por esta conexão ou
+    // confirmadas por outra (outro programa). Sem mudança, a grade fica como está, na
+    // mesma posição.
+    void recarregarSeMudou();
     // Total de linhas que os critérios dão (não só as lidas).
     qint64 total() const { return gTotal; }
     QString nomeColuna(int coluna) const { return gColunas.value(coluna); }
@@ -71,6 +75,14 @@ public:
     void sort(int column, Qt::SortOrder order) override { ordenarPor(column, order); }
 
 private:
+    // O que o SQLite conta das gravações: as desta conexão (total_changes) e as das
+    // outras (data_version).
+    struct Versao {
+        qint64 proprias = -1;
+        qint64 outras = -1;
+        bool operator==(const Versao&) const = default;
+    };
+    Versao versaoBanco() const;
     QString condicao() const;
     QString ordemSql() const;
     template <typename C> void ligar(C& comando) const;
@@ -86,4 +98,6 @@ private:
     int gColunaOrdem = -1;
     Qt::SortOrder gOrdem = Qt::DescendingOrder;
     int gColDataHora = -1;
+    Versao gVersao;
+    bool gLida = false;
 };

@@ -694,8 +694,10 @@ void TfrmTags::atualizarGraficos() {
         redesenharDispositivos();
         redesenharCampanhas();
         gColunaPaineis->setUpdatesEnabled(true);
+        // A grade não depende do período: só relê quando o banco mudou (um download),
+        // e trocar o período não a leva de volta ao começo.
         if (!gModelo->filtrando() && gModelo->modo() == ModeloTags::Modo::NaoOcultos)
-            gModelo->recarregar();
+            gModelo->recarregarSeMudou();
         else
             gModelo->exibirSomenteNaoOcultos();
     }

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QtCharts/QBarSet>
@@ -419,4 +420,36 @@ TEST_F(TfrmTagsTest, escondidaNaoRedesenhaEAoAparecerMostraOQueEntrou) {
     EXPECT_EQ(j.lbQtdLinhas->text(), QStringLiteral("2 eventos"));
     EXPECT_EQ(j.lbAberturas->text(), QStringLiteral("2"));
     EXPECT_EQ(barras(j.grfHoras).first.mid(9, 2), (QList<double>{1, 1}));
+}
+
+TEST_F(TfrmTagsTest, gradeSoReleQuandoOBancoMuda) {
+    ev("2026-12-17", 9, "1.1.1.1", "Android", "promo");
+    ev("2026-12-16", 9, "2.2.2.2", "Android", "promo");
+    abrir();
+    TfrmTags& j = *gJanela;
+    ASSERT_EQ(j.modelo()->rowCount(), 2);
+    QSignalSpy releu(j.modelo(), &QAbstractItemModel::modelReset);
+    // Trocar o período redesenha os painéis, não a grade (que não depende dele).
+    j.rb7Dias->click();
+    j.rbHoje->click();
+    EXPECT_EQ(releu.count(), 0);
+    EXPECT_EQ(j.lbAberturas->text(), QStringLiteral("1"));
+
+    // Outro programa grava no mesmo arquivo: a grade relê.
+    {
+        Sqlite::Conexao outra;
+        ASSERT_TRUE(outra.abrir(gBanco->conexao().arquivo()));
+        ASSERT_TRUE(outra.exec("insert into tbTags (id_tag, ip, data, data_hora, hora, oculto) "
+                               "values (100, '3.3.3.3', '2026-12-17', '2026-12-17 10:00:00', "
+                               "10, 0)"));
+    }
+    j.atualizarGraficos();
+    EXPECT_EQ(releu.count(), 1);
+    EXPECT_EQ(j.modelo()->rowCount(), 3);
+    EXPECT_EQ(j.lbAberturas->text(), QStringLiteral("2"));
+    // E o que esta conexão grava (o download) também.
+    ev("2026-12-17", 11, "4.4.4.4", "Desktop", "natal");
+    j.atualizarGraficos();
+    EXPECT_EQ(releu.count(), 2);
+    EXPECT_EQ(j.modelo()->rowCount(), 4);
 }
