@@ -4,11 +4,11 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <map>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace EstatisticasTags {
 
@@ -181,18 +181,27 @@ Paineis calcular(Sqlite::Conexao& con, const Filtro& f, const QDate& hoje) {
     // Uma passada só pelas linhas do período (o índice do período cobre as quatro
     // colunas), com as contas feitas aqui: com um mês de um milhão de eventos, quatro
     // consultas com count(distinct ip) cada gastam segundos, e esta passada, décimos.
+    //
+    // Cada ip distinto vira um número; cada grupo guarda os números dos seus eventos e
+    // conta os distintos no fim, ordenando: inteiros num vetor saem bem mais baratos que
+    // um conjunto com hash a cada evento. Nada depende da ordem das linhas (sem os
+    // índices elas vêm na ordem da tabela).
     struct Grupo {
         qint64 total = 0;
-        std::unordered_set<int> ips;
+        std::vector<int> ips;
         void somar(int ip) {
             ++total;
-            ips.insert(ip);
+            if (ips.empty() || ips.back() != ip)
+                ips.push_back(ip);
         }
-        Contagem contagem() const { return {total, qint64(ips.size())}; }
+        Contagem contagem() {
+            std::sort(ips.begin(), ips.end());
+            const auto fim = std::unique(ips.begin(), ips.end());
+            return {total, qint64(fim - ips.begin())};
+        }
     };
-    Grupo geral;
-    std::unordered_map<std::string, Grupo> dias;
-    std::map<std::string, Grupo> dispositivos, campanhas;
+    qint64 eventos = 0;
+    std::unordered_map<std::string, Grupo> dias, dispositivos, campanhas;
     std::unordered_map<std::string, int> ips;
 
     sqlite3* db = con.handle();
@@ -213,47 +222,66 @@ Paineis calcular(Sqlite::Conexao& con, const Filtro& f, const QDate& hoje) {
         if (!f.campanha.isEmpty())
             sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":campanha"), camp.constData(),
                               int(camp.size()), SQLITE_STATIC);
+        // O texto da coluna sem copiar (vale até o próximo passo); nulo é vazio.
         auto texto = [st](int coluna) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, coluna));
-            return t ? std::string(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string();
+            return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, coluna)))
+                     : std::string_view();
         };
         // Só espaços também é "sem valor".
-        auto vazioSeBranco = [](std::string v) {
-            return v.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : v;
+        auto vazioSeBranco = [](std::string_view v) {
+            return v.find_first_not_of(" \t\r\n") == std::string_view::npos ? std::string_view()
+                                                                            : v;
         };
-        std::string diaAnterior;
-        Grupo* grupoDia = nullptr;
+        // O grupo de cada coluna, com o último lembrado: linhas seguidas costumam ser do
+        // mesmo dia (a ordem do índice), e a chave só é copiada quando o grupo muda.
+        struct Ultimo {
+            std::string chave;
+            Grupo* grupo = nullptr;
+        };
+        auto grupoDe = [](std::unordered_map<std::string, Grupo>& grupos, Ultimo& u,
+                          std::string_view chave) -> Grupo& {
+            if (!u.grupo || chave != u.chave) {
+                u.chave.assign(chave);
+                u.grupo = &grupos[u.chave];
+            }
+            return *u.grupo;
+        };
+        Ultimo dia, dispositivo, campanha;
+        std::string ip;
         int r;
         while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-            const int ip = ips.try_emplace(texto(3), int(ips.size())).first->second;
-            geral.somar(ip);
-            // As linhas vêm na ordem do índice (por dia): o grupo do dia quase nunca muda.
-            std::string dia = texto(0).substr(0, 10);
-            if (!grupoDia || dia != diaAnterior) {
-                grupoDia = &dias[dia];
-                diaAnterior = std::move(dia);
-            }
-            grupoDia->somar(ip);
-            dispositivos[vazioSeBranco(texto(1))].somar(ip);
-            campanhas[vazioSeBranco(texto(2))].somar(ip);
+            ip.assign(texto(3));
+            const int n = ips.try_emplace(ip, int(ips.size())).first->second;
+            ++eventos;
+            grupoDe(dias, dia, texto(0).substr(0, 10)).somar(n);
+            grupoDe(dispositivos, dispositivo, vazioSeBranco(texto(1))).somar(n);
+            grupoDe(campanhas, campanha, vazioSeBranco(texto(2))).somar(n);
         }
         if (r != SQLITE_DONE)
             p.ok = false;
         sqlite3_finalize(st);
     }
 
-    p.gerais = geral.contagem();
+    // Todo ip lido é de um evento do período: os únicos gerais são os ips numerados.
+    p.gerais = {eventos, qint64(ips.size())};
     if (f.data1.isValid() && f.data2.isValid())
         for (QDate d = f.data1; d <= f.data2; d = d.addDays(1)) {
             const auto it = dias.find(d.toString(Qt::ISODate).toStdString());
             p.dias.append({d, it == dias.end() ? Contagem{} : it->second.contagem()});
         }
-    auto rotuladas = [](const std::map<std::string, Grupo>& grupos) {
+    // Em ordem de nome; o vazio, se houver, por último como "Desconhecido".
+    auto rotuladas = [](std::unordered_map<std::string, Grupo>& grupos) {
+        std::vector<std::pair<std::string, Grupo*>> nomes;
+        for (auto& [nome, g] : grupos)
+            nomes.emplace_back(nome, &g);
+        std::sort(nomes.begin(), nomes.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
         QList<Rotulada> l;
-        const auto vazio = grupos.find(std::string());
-        for (const auto& [nome, g] : grupos)
+        for (const auto& [nome, g] : nomes)
             if (!nome.empty())
-                l.append({QString::fromStdString(nome), g.contagem()});
+                l.append({QString::fromStdString(nome), g->contagem()});
+        const auto vazio = grupos.find(std::string());
         if (vazio != grupos.end())
             l.append({rotuloDesconhecido(), vazio->second.contagem()});
         return l;

@@ -230,6 +230,57 @@ TEST_F(EstatisticasTagsTest, paineisDeUmaVezIguaisAsConsultasDeCadaPainel) {
     }
 }
 
+TEST_F(EstatisticasTagsTest, paineisDeUmaVezSemIndicesEComLinhasForaDeOrdem) {
+    // Antes de os índices ficarem prontos as linhas vêm na ordem da tabela: dias, ips e
+    // campanhas misturados, e o mesmo ip voltando em dias e grupos diferentes.
+    for (const QString& nome : BancoTags::indices())
+        ASSERT_TRUE(con().exec("drop index if exists " + nome));
+    std::mt19937 r(11);
+    const QStringList disps = {"Android", " ", "Desktop", "iPhone"};
+    for (int i = 0; i < 2000; ++i) {
+        const QDate d = dia("2026-11-28").addDays(int(r() % 8));
+        ev(d.toString(Qt::ISODate), int(r() % 24),
+           QStringLiteral("10.0.%1.%2").arg(r() % 3).arg(r() % 40),
+           r() % 11 == 0 ? QVariant() : QVariant(disps.at(int(r() % 4))),
+           r() % 6 == 0 ? QVariant() : QVariant(QStringLiteral("c%1").arg(r() % 4)),
+           r() % 12 == 0 ? 1 : 0);
+    }
+    auto texto = [](const QList<E::Rotulada>& l) {
+        QStringList t;
+        for (const auto& x : l)
+            t << QStringLiteral("%1=%2/%3")
+                     .arg(x.rotulo)
+                     .arg(x.contagem.total)
+                     .arg(x.contagem.unicos);
+        return t;
+    };
+    for (const QString& campanha : {QString(), QStringLiteral("c1")}) {
+        SCOPED_TRACE(campanha.toStdString());
+        const E::Filtro f{dia("2026-11-29"), dia("2026-12-04"), campanha};
+        const E::Paineis p = E::calcular(con(), f, dia("2026-12-01"));
+        ASSERT_TRUE(p.ok);
+        const E::Contagem t = E::totais(con(), f);
+        EXPECT_GT(t.unicos, 100);
+        EXPECT_EQ(p.gerais.total, t.total);
+        EXPECT_EQ(p.gerais.unicos, t.unicos);
+        const QList<E::PorDia> dias = E::porDia(con(), f);
+        ASSERT_EQ(p.dias.size(), dias.size());
+        for (int i = 0; i < dias.size(); ++i) {
+            EXPECT_EQ(p.dias.at(i).contagem.total, dias.at(i).contagem.total);
+            EXPECT_EQ(p.dias.at(i).contagem.unicos, dias.at(i).contagem.unicos);
+        }
+        // Os brancos somam em "Desconhecido" nas duas contas; os únicos de lá só batem
+        // quando um único grupo branco existe, então compara os outros e o total.
+        const QStringList disp = texto(p.dispositivos);
+        const QStringList dispSql = texto(E::dispositivos(con(), f));
+        ASSERT_EQ(disp.size(), dispSql.size());
+        EXPECT_EQ(disp.mid(0, disp.size() - 1), dispSql.mid(0, dispSql.size() - 1));
+        EXPECT_EQ(p.dispositivos.last().contagem.total,
+                  E::dispositivos(con(), f).last().contagem.total);
+        EXPECT_EQ(texto(p.campanhas), texto(E::campanhas(con(), f)));
+    }
+}
+
 TEST_F(EstatisticasTagsTest, periodoVazioDaBarrasZeradas) {
     const E::Paineis p =
         E::calcular(con(), {dia("2026-12-01"), dia("2026-12-07"), {}}, dia("2026-12-07"));
