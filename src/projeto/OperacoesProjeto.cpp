@@ -1,6 +1,7 @@
 #include "projeto/OperacoesProjeto.h"
 
 #include "core/ArquivoTexto.h"
+#include "core/MemoriaPronta.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
@@ -34,7 +35,25 @@ std::optional<QByteArray> lerBytes(const QString& caminho, qint64 limite = -1) {
         return std::nullopt;
     if (limite >= 0 && f.size() > limite)
         return std::nullopt;
-    return f.readAll();
+    // A lista de um milhão de linhas tem dezenas de MB: lida de uma vez num bloco já
+    // pronto (ver blocoPronto). O que não é arquivo comum (sem tamanho) vai aos poucos.
+    const qint64 tamanho = f.size();
+    if (tamanho <= 0)
+        return f.readAll();
+    QByteArray dados = blocoPronto(qsizetype(tamanho));
+    qint64 lidos = 0;
+    while (lidos < tamanho) {
+        const qint64 n = f.read(dados.data() + lidos, tamanho - lidos);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        lidos += n;
+    }
+    dados.truncate(qsizetype(lidos));
+    // O arquivo cresceu entre o tamanho e a leitura: o resto também vale.
+    dados += f.readAll();
+    return dados;
 }
 
 bool gravarBytes(const QString& caminho, const QByteArray& dados, QString& erro) {
