@@ -399,6 +399,26 @@ TEST_F(OperacoesProjetoTest, ListaComCrcErradoNaoMudaNada) {
     }
 }
 
+TEST_F(OperacoesProjetoTest, ArquivoDeTrabalhoQueNaoPodeSerGravadoNaoDeixaOsOutrosTrocados) {
+    salvarComo(QStringLiteral("bom"));
+    gP.tela.html = QStringLiteral("<p>na tela</p>");
+    gP.tela.lista = {QStringLiteral("tela@exemplo.com")};
+    QString erro;
+    ASSERT_TRUE(gP.gravarArquivosTrabalho(erro));
+    // As configurações não podem ser gravadas (no lugar delas há uma pasta), como num disco
+    // cheio no meio da troca: a mensagem e a lista, que vêm antes, não podem mudar.
+    const QString configs = Pasta::caminho(kConfiguracoes);
+    QFile::remove(configs);
+    ASSERT_TRUE(QDir().mkpath(configs));
+    const auto antes = conteudosDoPrograma();
+    gP.aberturas = {{projetos(QStringLiteral("bom.zip"))}};
+    EXPECT_FALSE(gOps.AbrirProjeto());
+    EXPECT_TRUE(gNotif.ultimaMensagem().contains(QDir::toNativeSeparators(configs)))
+        << gNotif.ultimaMensagem().toStdString();
+    EXPECT_EQ(conteudosDoPrograma(), antes);
+    EXPECT_EQ(gP.tela.html, QStringLiteral("<p>na tela</p>"));
+}
+
 TEST_F(OperacoesProjetoTest, CancelarAJanelaDeEscolhaNaoMudaNada) {
     salvarComo(QStringLiteral("p"));
     gP.tela.html = QStringLiteral("<p>na tela</p>");
