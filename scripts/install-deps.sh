@@ -13,6 +13,7 @@ PACOTES=(
   qt6-translations-l10n
   # bibliotecas
   libsqlite3-dev libgmime-3.0-dev libcurl4-openssl-dev libssl-dev libzip-dev libfreexl-dev
+  libdeflate-dev
   # DNS assíncrono (verificação dos domínios da lista)
   libc-ares-dev
   # testes e servidores de teste

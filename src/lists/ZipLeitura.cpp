@@ -1,6 +1,9 @@
 #include "lists/ZipLeitura.h"
 
+#include "core/MemoriaPronta.h"
+
 #include <QFile>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -101,25 +104,30 @@ QList<ZipLeitura::Entrada> ZipLeitura::entradas() const {
     return lista;
 }
 
-bool ZipLeitura::lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QString& erro,
-                            bool& estourou) const {
-    estourou = false;
-    dados.clear();
-    if (!gZip)
-        return false;
-    zip_file_t* f = zip_fopen_index(gZip, indice, 0);
+namespace {
+
+QString motivoCrc() {
+    return QStringLiteral("os dados não conferem com o CRC gravado (o arquivo foi alterado ou "
+                          "estragado)");
+}
+
+// Pela descompactação do libzip (zlib), em blocos, contando o que de fato sai: serve para
+// qualquer método que o libzip conheça e para o que não confere com o que o diretório diz.
+bool lerAosPoucos(zip_t* zip, quint64 indice, qint64 limite, QByteArray& dados, QString& erro,
+                  bool& estourou) {
+    zip_file_t* f = zip_fopen_index(zip, indice, 0);
     if (!f) {
-        const int codigo = zip_error_code_zip(zip_get_error(gZip));
+        const int codigo = zip_error_code_zip(zip_get_error(zip));
         erro = codigo == ZIP_ER_ENCRNOTSUPP || codigo == ZIP_ER_NOPASSWD
                    ? QStringLiteral("o arquivo está protegido por senha")
                    : QStringLiteral("o arquivo está estragado (") +
-                         QString::fromUtf8(zip_strerror(gZip)) + QStringLiteral(")");
+                         QString::fromUtf8(zip_strerror(zip)) + QStringLiteral(")");
         return false;
     }
     // O tamanho declarado só serve de palpite para a reserva, nunca de limite.
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(gZip, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
         dados.reserve(qsizetype(qMin<zip_uint64_t>(st.size, zip_uint64_t(limite)) + 1));
     constexpr qint64 kBloco = 1 << 20;
     bool ok = true;
@@ -133,8 +141,7 @@ bool ZipLeitura::lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QS
             dados.resize(antes);
             const int codigo = zip_error_code_zip(zip_file_get_error(f));
             erro = codigo == ZIP_ER_CRC
-                       ? QStringLiteral("os dados não conferem com o CRC gravado (o arquivo foi "
-                                        "alterado ou estragado)")
+                       ? motivoCrc()
                        : QStringLiteral("o arquivo está incompleto ou estragado (") +
                              QString::fromUtf8(zip_file_strerror(f)) + QStringLiteral(")");
             ok = false;
@@ -150,9 +157,94 @@ bool ZipLeitura::lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QS
             break;
     }
     zip_fclose(f);
+    // O CRC confere só os dados; um diretório que diz outro tamanho mente sobre a parte.
+    if (ok && (st.valid & ZIP_STAT_SIZE) && zip_uint64_t(dados.size()) != st.size) {
+        erro = QStringLiteral("o arquivo está incompleto ou estragado (o tamanho da parte não "
+                              "confere com o declarado)");
+        ok = false;
+    }
     if (!ok)
         dados.clear();
     return ok;
+}
+
+// Deflate de uma vez só (libdeflate, bem mais rápido que a zlib numa lista grande): os
+// bytes compactados saem crus do libzip e descompactam direto no tamanho que o diretório
+// declara, e o CRC é conferido contra o diretório. Um tamanho declarado que não bate com
+// o que a descompactação dá (um zip mentiroso) não se decide aqui: volta para a leitura aos
+// poucos, que conta o que de fato sai contra o limite.
+enum class Rapida { Lida, Recusada, NaoServe };
+
+Rapida lerDeflate(zip_t* zip, quint64 indice, const zip_stat_t& st, QByteArray& dados,
+                  QString& erro) {
+    // Deflate nunca cresce mais que 5 bytes a cada bloco guardado de 64 KB: um tamanho
+    // compactado maior que isso não é de um Deflate honesto.
+    if (st.comp_size > st.size + st.size / 8192 + 1024)
+        return Rapida::NaoServe;
+    zip_file_t* f = zip_fopen_index(zip, indice, ZIP_FL_COMPRESSED);
+    if (!f)
+        return Rapida::NaoServe;
+    QByteArray compactados = blocoPronto(qsizetype(st.comp_size));
+    const zip_int64_t lidos = zip_fread(f, compactados.data(), st.comp_size);
+    zip_fclose(f);
+    if (lidos != zip_int64_t(st.comp_size)) {
+        erro = QStringLiteral("o arquivo está incompleto ou estragado (faltam dados)");
+        return Rapida::Recusada;
+    }
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!d)
+        return Rapida::NaoServe;
+    dados = blocoPronto(qsizetype(st.size));
+    const libdeflate_result r =
+        libdeflate_deflate_decompress(d.get(), compactados.constData(), size_t(compactados.size()),
+                                      dados.data(), size_t(dados.size()), nullptr);
+    if (r == LIBDEFLATE_SHORT_OUTPUT || r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        dados.clear();
+        return Rapida::NaoServe;
+    }
+    if (r != LIBDEFLATE_SUCCESS) {
+        dados.clear();
+        erro = QStringLiteral("o arquivo está incompleto ou estragado (dados compactados "
+                              "inválidos)");
+        return Rapida::Recusada;
+    }
+    if (libdeflate_crc32(0, dados.constData(), size_t(dados.size())) != st.crc) {
+        dados.clear();
+        erro = motivoCrc();
+        return Rapida::Recusada;
+    }
+    return Rapida::Lida;
+}
+
+} // namespace
+
+bool ZipLeitura::lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QString& erro,
+                            bool& estourou) const {
+    estourou = false;
+    dados.clear();
+    if (!gZip)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    constexpr zip_uint64_t kPrecisa =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    // Guardadas, cifradas, outros métodos e o que o diretório não diz inteiro: pelo libzip.
+    const bool deflateAberto =
+        zip_stat_index(gZip, indice, 0, &st) == 0 && (st.valid & kPrecisa) == kPrecisa &&
+        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+        st.comp_method == ZIP_CM_DEFLATE;
+    if (deflateAberto && st.size <= zip_uint64_t(limite)) {
+        switch (lerDeflate(gZip, indice, st, dados, erro)) {
+        case Rapida::Lida:
+            return true;
+        case Rapida::Recusada:
+            return false;
+        case Rapida::NaoServe:
+            break;
+        }
+    }
+    return lerAosPoucos(gZip, indice, limite, dados, erro, estourou);
 }
 
 ParteZip::ParteZip(zip_file* arquivo, qint64 limite) : gArquivo(arquivo), gLimite(limite) {}

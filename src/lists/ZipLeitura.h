@@ -39,7 +39,8 @@ public:
     QList<Entrada> entradas() const;
     // A parte inteira descompactada em dados, no máximo limite bytes (contados no que de
     // fato sai da descompactação). Passou do limite: false com estourou = true. Dados
-    // estragados (CRC, arquivo cortado): false com o motivo em erro.
+    // estragados (CRC, tamanho diferente do que o diretório diz, arquivo cortado): false
+    // com o motivo em erro.
     bool lerInteira(quint64 indice, qint64 limite, QByteArray& dados, QString& erro,
                     bool& estourou) const;
 

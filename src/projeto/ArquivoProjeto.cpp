@@ -1,10 +1,14 @@
 #include "projeto/ArquivoProjeto.h"
 
+#include "core/MemoriaPronta.h"
 #include "lists/ZipLeitura.h"
 
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <zip.h>
 
 namespace ArquivoProjeto {
@@ -188,6 +192,59 @@ std::optional<ConteudoProjeto> lerProjeto(const QString& caminho, QString& erro,
 
 namespace {
 
+// Uma parte já compactada (Deflate cru, pelo libdeflate) com o CRC e o tamanho de antes:
+// o libzip a copia como está para o zip, sem compactar de novo. A compactação da zlib
+// dentro do libzip levava quase todo o tempo de salvar uma lista grande.
+struct ParteCompactada {
+    QByteArray compactados;
+    zip_uint64_t tamanho = 0;
+    zip_uint32_t crc = 0;
+    zip_uint64_t lidos = 0;
+    zip_error_t erro{};
+};
+
+zip_int64_t fonteCompactada(void* estado, void* dados, zip_uint64_t n, zip_source_cmd_t comando) {
+    auto* p = static_cast<ParteCompactada*>(estado);
+    switch (comando) {
+    case ZIP_SOURCE_OPEN:
+        p->lidos = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t resta = zip_uint64_t(p->compactados.size()) - p->lidos;
+        const zip_uint64_t k = qMin(n, resta);
+        std::memcpy(dados, p->compactados.constData() + p->lidos, size_t(k));
+        p->lidos += k;
+        return zip_int64_t(k);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE: // a parte é de quem montou o zip
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, dados, n, &p->erro);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = p->tamanho;
+        st->comp_size = zip_uint64_t(p->compactados.size());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = p->crc;
+        st->encryption_method = ZIP_EM_NONE;
+        return zip_int64_t(sizeof(*st));
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&p->erro, dados, n);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&p->erro, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 // Um zip montado em memória pelo libzip.
 class ZipMemoria {
 public:
@@ -196,9 +253,18 @@ public:
             zip_discard(gZip);
         if (gFonte)
             zip_source_free(gFonte);
+        for (ParteCompactada* p : std::as_const(gPartes)) {
+            zip_error_fini(&p->erro);
+            delete p;
+        }
     }
 
     bool abrir(QString& erro) {
+        gCompactador.reset(libdeflate_alloc_compressor(6)); // o nível do "zip" de linha de comando
+        if (!gCompactador) {
+            erro = QStringLiteral("falta memória para compactar");
+            return false;
+        }
         zip_error_t e;
         zip_error_init(&e);
         gFonte = zip_source_buffer_create(nullptr, 0, 0, &e);
@@ -213,19 +279,29 @@ public:
         return gZip != nullptr;
     }
 
-    // Os bytes têm de viver até fechar().
     bool adicionar(const QString& nome, const QByteArray& dados, QString& erro) {
-        zip_source_t* s = zip_source_buffer(gZip, dados.constData(), zip_uint64_t(dados.size()), 0);
+        auto* p = new ParteCompactada;
+        zip_error_init(&p->erro);
+        gPartes.append(p);
+        const size_t limite =
+            libdeflate_deflate_compress_bound(gCompactador.get(), size_t(dados.size()));
+        p->compactados = blocoPronto(qsizetype(limite));
+        const size_t n =
+            libdeflate_deflate_compress(gCompactador.get(), dados.constData(), size_t(dados.size()),
+                                        p->compactados.data(), limite);
+        if (n == 0) {
+            erro = QStringLiteral("a parte ") + aspas(nome) +
+                   QStringLiteral(" não pôde ser compactada");
+            return false;
+        }
+        p->compactados.truncate(qsizetype(n));
+        p->tamanho = zip_uint64_t(dados.size());
+        p->crc = libdeflate_crc32(0, dados.constData(), size_t(dados.size()));
+        zip_source_t* s = zip_source_function(gZip, fonteCompactada, p);
         const zip_int64_t i =
             s ? zip_file_add(gZip, nome.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) : -1;
         if (i < 0) {
             zip_source_free(s);
-            erro = QString::fromUtf8(zip_strerror(gZip));
-            return false;
-        }
-        // O nível do "zip" de linha de comando: o padrão do libzip é o 9, bem mais lento
-        // numa lista grande e quase do mesmo tamanho.
-        if (zip_set_file_compression(gZip, zip_uint64_t(i), ZIP_CM_DEFLATE, 6) != 0) {
             erro = QString::fromUtf8(zip_strerror(gZip));
             return false;
         }
@@ -265,6 +341,9 @@ public:
     }
 
 private:
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> gCompactador{
+        nullptr, &libdeflate_free_compressor};
+    QList<ParteCompactada*> gPartes;
     zip_source_t* gFonte = nullptr;
     zip_t* gZip = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "projeto/OperacoesProjeto.h"
 
 #include "core/ArquivoTexto.h"
+#include "core/MemoriaPronta.h"
 #include "core/Notificador.h"
 #include "core/Pasta.h"
 #include "core/TdtmPrincipal.h"
@@ -19,6 +20,8 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace ArquivoProjeto;
 
@@ -34,7 +37,25 @@ std::optional<QByteArray> lerBytes(const QString& caminho, qint64 limite = -1) {
         return std::nullopt;
     if (limite >= 0 && f.size() > limite)
         return std::nullopt;
-    return f.readAll();
+    // A lista de um milhão de linhas tem dezenas de MB: lida de uma vez num bloco já
+    // pronto (ver blocoPronto). O que não é arquivo comum (sem tamanho) vai aos poucos.
+    const qint64 tamanho = f.size();
+    if (tamanho <= 0)
+        return f.readAll();
+    QByteArray dados = blocoPronto(qsizetype(tamanho));
+    qint64 lidos = 0;
+    while (lidos < tamanho) {
+        const qint64 n = f.read(dados.data() + lidos, tamanho - lidos);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        lidos += n;
+    }
+    dados.truncate(qsizetype(lidos));
+    // O arquivo cresceu entre o tamanho e a leitura: o resto também vale.
+    dados += f.readAll();
+    return dados;
 }
 
 bool gravarBytes(const QString& caminho, const QByteArray& dados, QString& erro) {
@@ -254,20 +275,35 @@ bool OperacoesProjeto::aplicar(const ConteudoProjeto& c, const QString& arquivo,
                          : (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
         }
     }
-    if (!gravarBytes(noPrograma(kMensagemHtml), html, erro))
-        return false;
-    if (c.mensagemTexto) {
-        if (!gravarBytes(noPrograma(kMensagemTexto), *c.mensagemTexto, erro))
+    // Todos são gravados ao lado, com outro nome, antes de qualquer um tomar o lugar do
+    // antigo: um disco cheio ou um arquivo que não pode ser gravado no meio não deixa a
+    // mensagem de um projeto com a lista do outro. Os que não chegam a ser confirmados
+    // têm o temporário apagado ao sair.
+    std::vector<std::unique_ptr<QSaveFile>> novos;
+    const auto preparar = [&](const QString& nome, const QByteArray& dados) {
+        auto f = std::make_unique<QSaveFile>(noPrograma(nome));
+        if (!f->open(QIODevice::WriteOnly) || f->write(dados) != dados.size()) {
+            erro = QDir::toNativeSeparators(noPrograma(nome)) + QStringLiteral(": ") +
+                   f->errorString();
             return false;
-    } else {
-        // Sem versão texto no projeto, a de uma campanha anterior não pode voltar com ele.
+        }
+        novos.push_back(std::move(f));
+        return true;
+    };
+    if (!preparar(kMensagemHtml, html) ||
+        (c.mensagemTexto && !preparar(kMensagemTexto, *c.mensagemTexto)) ||
+        !preparar(kDestinatarios, c.destinatarios) || !preparar(kConfiguracoes, c.configuracoes) ||
+        (anexos && !preparar(kAnexos, *anexos)))
+        return false;
+    for (const auto& f : novos)
+        if (!f->commit()) {
+            erro =
+                QDir::toNativeSeparators(f->fileName()) + QStringLiteral(": ") + f->errorString();
+            return false;
+        }
+    // Sem versão texto no projeto, a de uma campanha anterior não pode voltar com ele.
+    if (!c.mensagemTexto)
         QFile::remove(noPrograma(kMensagemTexto));
-    }
-    if (!gravarBytes(noPrograma(kDestinatarios), c.destinatarios, erro) ||
-        !gravarBytes(noPrograma(kConfiguracoes), c.configuracoes, erro))
-        return false;
-    if (anexos && !gravarBytes(noPrograma(kAnexos), *anexos, erro))
-        return false;
     return true;
 }
 

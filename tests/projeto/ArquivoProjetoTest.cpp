@@ -285,6 +285,73 @@ TEST_F(ArquivoProjetoTest, ArquivoCortadoNoMeioERecusado) {
     }
 }
 
+// A lista grande (vários blocos Deflate, alguns MB) por cada caminho da leitura: Deflate
+// de uma vez, guardada sem compactar, e o que não confere com o diretório do zip.
+struct CasoLista {
+    const char* nome;
+    std::function<void(ZipBruto::Parte&)> estragar; // sobre a parte da lista, Deflate
+    quint16 metodo;
+    const char* trechoErro; // nullptr: abre e devolve a lista inteira
+};
+
+class LeituraDaListaTest : public ArquivoProjetoTest,
+                           public ::testing::WithParamInterface<CasoLista> {
+protected:
+    static QByteArray listaGrande() {
+        QByteArray s = "*;#email;#nome\r\n";
+        quint32 x = 12345;
+        for (int i = 0; i < 60000; ++i) {
+            x = x * 1103515245u + 12345u;
+            s += ";pessoa" + QByteArray::number(x % 1000003) + "@exemplo" +
+                 QByteArray::number(x % 97) + ".com.br;Nome " + QByteArray::number(x >> 16) +
+                 "\r\n";
+        }
+        return s;
+    }
+};
+
+TEST_P(LeituraDaListaTest, SoAListaQueConfereAbre) {
+    const QByteArray lista = listaGrande();
+    ASSERT_GT(lista.size(), 2 << 20);
+    ZipBruto::Parte parte = ZipBruto::arquivo("lastrecipients.txt", lista);
+    if (GetParam().metodo == 0) {
+        parte.dados = lista;
+        parte.metodo = 0;
+    }
+    if (GetParam().estragar)
+        GetParam().estragar(parte);
+    const QString arquivo = caminho(QStringLiteral("lista.zip"));
+    ASSERT_TRUE(ZipBruto::gravar(arquivo, trocando("lastrecipients.txt", parte)));
+    QString erro;
+    const auto lido = lerProjeto(arquivo, erro);
+    if (!GetParam().trechoErro) {
+        ASSERT_TRUE(lido) << erro.toStdString();
+        EXPECT_TRUE(lido->destinatarios == lista);
+        EXPECT_EQ(lido->mensagemHtml, QByteArray("<p>oi</p>"));
+        return;
+    }
+    EXPECT_FALSE(lido);
+    EXPECT_TRUE(erro.contains(QStringLiteral("\"lastrecipients.txt\""))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QString::fromUtf8(GetParam().trechoErro))) << erro.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LeituraDaListaTest,
+    ::testing::Values(
+        CasoLista{"Deflate", nullptr, 8, nullptr}, CasoLista{"Guardada", nullptr, 0, nullptr},
+        CasoLista{"DeflateComCrcErrado", [](ZipBruto::Parte& p) { p.crc ^= 0x100; }, 8, "CRC"},
+        CasoLista{"GuardadaComCrcErrado", [](ZipBruto::Parte& p) { p.crc ^= 0x100; }, 0, "CRC"},
+        // Um byte trocado no meio: os dados saem diferentes (CRC) ou nem descompactam.
+        CasoLista{"DeflateComUmByteTrocado",
+                  [](ZipBruto::Parte& p) { p.dados[p.dados.size() / 2] ^= 0x20; }, 8, "estragad"},
+        CasoLista{"DeflateQueDizTerMaisDoQueTem", [](ZipBruto::Parte& p) { p.tamanho += 1000; }, 8,
+                  "estragad"},
+        CasoLista{"DeflateQueDizTerMenosDoQueTem", [](ZipBruto::Parte& p) { p.tamanho -= 1000; }, 8,
+                  "estragad"},
+        CasoLista{"DeflateSemOFim", [](ZipBruto::Parte& p) { p.dados.chop(p.dados.size() / 3); }, 8,
+                  "estragad"}),
+    [](const ::testing::TestParamInfo<CasoLista>& i) { return std::string(i.param.nome); });
+
 TEST_F(ArquivoProjetoTest, OTotalContaTodasAsPartesLidas) {
     // Cada parte cabe no limite por parte; juntas, não.
     ConteudoProjeto c = completo();

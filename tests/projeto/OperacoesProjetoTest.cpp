@@ -367,6 +367,58 @@ TEST_F(OperacoesProjetoTest, UmProjetoEstragadoNoMeioNaoMudaNada) {
     }
 }
 
+TEST_F(OperacoesProjetoTest, ListaComCrcErradoNaoMudaNada) {
+    salvarComo(QStringLiteral("bom"));
+    const QString bom = gOps.gLastSavedFile;
+    // Uma lista grande (a que descompacta de uma vez só) que não confere com o CRC.
+    QByteArray lista = "*;#email\r\n";
+    for (int i = 0; i < 100000; ++i)
+        lista += ";pessoa" + QByteArray::number(i * 7919 % 100003) + "@exemplo.com.br\r\n";
+    ZipBruto::Parte estragada = ZipBruto::arquivo("lastrecipients.txt", lista);
+    estragada.crc ^= 1;
+    const QString ruim = projetos(QStringLiteral("ruim.zip"));
+    ASSERT_TRUE(ZipBruto::gravar(ruim, {ZipBruto::arquivo("lastmsg.htm", "<p>outra</p>"), estragada,
+                                        ZipBruto::arquivo("lastconfigs.txt", "Outro\r\n")}));
+    gP.tela.html = QStringLiteral("<p>na tela</p>");
+    QString erro;
+    ASSERT_TRUE(gP.gravarArquivosTrabalho(erro));
+    const auto antes = conteudosDoPrograma();
+    const qint64 eventos = contar();
+
+    // Sozinho ou depois de um projeto bom, que também não chega aos arquivos de trabalho.
+    for (const QStringList& escolha : {QStringList{ruim}, QStringList{bom, ruim}}) {
+        gP.aberturas = {escolha};
+        EXPECT_FALSE(gOps.AbrirProjeto());
+        EXPECT_TRUE(gNotif.ultimaMensagem().contains(QStringLiteral("\"ruim.zip\"")))
+            << gNotif.ultimaMensagem().toStdString();
+        EXPECT_TRUE(gNotif.ultimaMensagem().contains(QStringLiteral("CRC")))
+            << gNotif.ultimaMensagem().toStdString();
+        EXPECT_EQ(conteudosDoPrograma(), antes);
+        EXPECT_EQ(gP.tela.html, QStringLiteral("<p>na tela</p>"));
+        EXPECT_EQ(contar(), eventos);
+    }
+}
+
+TEST_F(OperacoesProjetoTest, ArquivoDeTrabalhoQueNaoPodeSerGravadoNaoDeixaOsOutrosTrocados) {
+    salvarComo(QStringLiteral("bom"));
+    gP.tela.html = QStringLiteral("<p>na tela</p>");
+    gP.tela.lista = {QStringLiteral("tela@exemplo.com")};
+    QString erro;
+    ASSERT_TRUE(gP.gravarArquivosTrabalho(erro));
+    // As configurações não podem ser gravadas (no lugar delas há uma pasta), como num disco
+    // cheio no meio da troca: a mensagem e a lista, que vêm antes, não podem mudar.
+    const QString configs = Pasta::caminho(kConfiguracoes);
+    QFile::remove(configs);
+    ASSERT_TRUE(QDir().mkpath(configs));
+    const auto antes = conteudosDoPrograma();
+    gP.aberturas = {{projetos(QStringLiteral("bom.zip"))}};
+    EXPECT_FALSE(gOps.AbrirProjeto());
+    EXPECT_TRUE(gNotif.ultimaMensagem().contains(QDir::toNativeSeparators(configs)))
+        << gNotif.ultimaMensagem().toStdString();
+    EXPECT_EQ(conteudosDoPrograma(), antes);
+    EXPECT_EQ(gP.tela.html, QStringLiteral("<p>na tela</p>"));
+}
+
 TEST_F(OperacoesProjetoTest, CancelarAJanelaDeEscolhaNaoMudaNada) {
     salvarComo(QStringLiteral("p"));
     gP.tela.html = QStringLiteral("<p>na tela</p>");
