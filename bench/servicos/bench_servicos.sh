@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Medição do vexilo-servicos (fora da CI). Na mesma execução, na mesma máquina:
+# Medição do vexilo-servicos (fora da CI e do scripts/bench.sh). Na mesma execução, na
+# mesma máquina:
 #  1. aberturas (pixel) por segundo, cada uma confirmada no banco antes da resposta
 #     (sincronia NORMAL; SINCRONIA=FULL para o modo com fsync por lote), com o wrk
 #     em loopback, contra um nginx-light servindo um GIF estático de 43 bytes; a razão
-#     vexilo/nginx (meta: >= 0,5) e o p99 da latência sob essa carga;
+#     vexilo/nginx (meta: >= 0,5) e o p99 da latência sob essa carga. RODADAS rodadas
+#     (padrão 3), nginx e vexilo alternados, e vale a mediana. Depois de cada rodada o
+#     serviço para com SIGTERM e a contagem do banco é conferida com o que o wrk recebeu;
 #  2. validação de 1.000.000 de endereços em 20.000 domínios, com um dnsmasq local como
 #     servidor de nomes, em endereços por segundo.
 # Uso: bench/servicos/bench_servicos.sh [segundos de wrk] [conexões]
+#   PARTES=pixel ou PARTES=validacao mede só uma das duas.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VEXILO_BUILD:-$raiz/build}"
 segundos="${1:-10}"
 conexoes="${2:-64}"
 linhas_wrk="${LINHAS_WRK:-4}"
+rodadas="${RODADAS:-3}"
+partes="${PARTES:-tudo}"
 
 faltando=()
 for p in wrk nginx-light dnsmasq-base; do
@@ -25,6 +31,9 @@ fi
 bash "$raiz/scripts/build.sh" >/dev/null
 
 tmp="$(mktemp -d /tmp/bench-servicos-XXXXXX)"
+# O mktemp cria a pasta só para o dono, e os processos do nginx que atendem rodam como
+# nobody: sem isto o nginx responde 404 a tudo (e a comparação vale contra páginas de erro).
+chmod 755 "$tmp"
 pids=()
 limpar() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"; }
 trap limpar EXIT
@@ -55,37 +64,61 @@ CONF
 nginx -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" & pids+=($!)
 
 # ---- vexilo-servicos -----------------------------------------------------------------
-pv="$(porta_livre)"
-cat > "$tmp/servicos.conf" <<CONF
+esperar_http() { for _ in $(seq 200); do curl -sf -o /dev/null "$1" && return 0; sleep 0.05; done; return 1; }
+esperar_http "http://127.0.0.1:$pn/tag/img/" || { echo "o nginx não serve o GIF:"; tail -3 "$tmp/nginx/error.log"; exit 1; }
+
+medir() { # url arquivo -> "pedidos/s p99 total"
+  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency "$1" > "$2"
+  if grep -q "Non-2xx" "$2"; then echo "respostas que não são 200 em $1:" >&2; cat "$2" >&2; exit 1; fi
+  local rps p99 total
+  rps="$(awk '/Requests\/sec/ {print $2}' "$2")"
+  p99="$(awk '$1=="99%" {print $2}' "$2")"
+  total="$(awk '/requests in/ {print $1}' "$2")"
+  echo "$rps $p99 $total"
+}
+ms() { # "1.23ms" / "850.00us" / "1.20s" -> milissegundos
+  awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /us$/) n /= 1000; else if (v ~ /[0-9]s$/) n *= 1000; printf "%.2f", n }'
+}
+mediana() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+if [ "$partes" != validacao ]; then
+  razoes=(); rps_n=(); rps_v=(); p99_n=(); p99_v=()
+  echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos, $rodadas rodadas)"
+  for r in $(seq "$rodadas"); do
+    read -r a_rps a_p99 _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench" "$tmp/wrk-nginx-$r.txt")
+    pv="$(porta_livre)"
+    cat > "$tmp/servicos.conf" <<CONF
 endereco = 127.0.0.1
 porta = $pv
-dados = $tmp/dados
+dados = $tmp/dados-$r
 sincronia = ${SINCRONIA:-NORMAL}
 linhas = $((conexoes + 16))
 limite_cadastros_ip_hora = 0
 CONF
-"$build/bin/vexilo-servicos" --config "$tmp/servicos.conf" > "$tmp/servicos.log" 2>&1 & pids+=($!)
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv/" >/dev/null && break; sleep 0.1; done
-for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$pn/tag/img/" && break; sleep 0.1; done
-id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
-
-medir() { # url -> "pedidos/s p99"
-  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency "$1" > "$tmp/wrk.txt"
-  local rps p99 total
-  rps="$(awk '/Requests\/sec/ {print $2}' "$tmp/wrk.txt")"
-  p99="$(awk '$1=="99%" {print $2}' "$tmp/wrk.txt")"
-  total="$(awk '/requests in/ {print $1}' "$tmp/wrk.txt")"
-  echo "$rps $p99 $total"
-}
-read -r rps_nginx p99_nginx _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench")
-read -r rps_serv p99_serv total_serv < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench")
-gravados="$(sqlite3 "$tmp/dados/servicos.db" 'select count(*) from eventos')"
-
-echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos)"
-printf 'nginx-light, GIF estático:           %10.0f pedidos/s   p99 %s\n' "$rps_nginx" "$p99_nginx"
-printf 'vexilo-servicos (%-6s gravado):     %10.0f pedidos/s   p99 %s\n' "${SINCRONIA:-NORMAL}" "$rps_serv" "$p99_serv"
-printf 'razão vexilo/nginx:                  %10.2f   (meta >= 0,50)\n' "$(echo "$rps_serv / $rps_nginx" | bc -l)"
-echo "aberturas respondidas pelo wrk: $total_serv; gravadas no banco: $gravados"
+    "$build/bin/vexilo-servicos" --config "$tmp/servicos.conf" > "$tmp/servicos-$r.log" 2>&1 &
+    pid_serv=$!; pids+=("$pid_serv")
+    esperar_http "http://127.0.0.1:$pv/"
+    id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
+    read -r b_rps b_p99 b_total < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench" "$tmp/wrk-serv-$r.txt")
+    # Parada limpa e só então a contagem: o que conta é o que ficou no arquivo.
+    kill -TERM "$pid_serv"; wait "$pid_serv" || { echo "o serviço não saiu com 0"; exit 1; }
+    gravados="$(sqlite3 "$tmp/dados-$r/servicos.db" 'select count(*) from eventos')"
+    razao="$(echo "$b_rps / $a_rps" | bc -l)"
+    printf 'rodada %d: nginx %9.0f/s p99 %-9s  vexilo %9.0f/s p99 %-9s  razão %.2f  respondidas %d, gravadas %d\n' \
+      "$r" "$a_rps" "$a_p99" "$b_rps" "$b_p99" "$razao" "$b_total" "$gravados"
+    # O wrk não conta as respostas que chegam depois do fim da medição: o banco pode ter
+    # um pouco mais (até uma por conexão), nunca menos.
+    if [ "$gravados" -lt "$b_total" ] || [ "$gravados" -gt $((b_total + conexoes)) ]; then
+      echo "contagem do banco não confere com o wrk"; exit 1
+    fi
+    razoes+=("$razao"); rps_n+=("$a_rps"); rps_v+=("$b_rps")
+    p99_n+=("$(ms "$a_p99")"); p99_v+=("$(ms "$b_p99")")
+  done
+  printf 'mediana nginx-light, GIF estático:   %10.0f pedidos/s   p99 %s ms\n' "$(mediana "${rps_n[@]}")" "$(mediana "${p99_n[@]}")"
+  printf 'mediana vexilo-servicos (%-6s):     %10.0f pedidos/s   p99 %s ms\n' "${SINCRONIA:-NORMAL}" "$(mediana "${rps_v[@]}")" "$(mediana "${p99_v[@]}")"
+  printf 'mediana da razão vexilo/nginx:       %10.2f   (meta >= 0,50)\n' "$(mediana "${razoes[@]}")"
+fi
+[ "$partes" = pixel ] && exit 0
 
 # ---- validação de 1.000.000 de endereços -----------------------------------------------
 pd="$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
