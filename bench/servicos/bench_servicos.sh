@@ -10,7 +10,9 @@
 #  2. validação de 1.000.000 de endereços em 20.000 domínios, com um dnsmasq local como
 #     servidor de nomes, em endereços por segundo.
 # Uso: bench/servicos/bench_servicos.sh [segundos de wrk] [conexões]
-#   PARTES=pixel ou PARTES=validacao mede só uma das duas.
+#   PARTES=pixel ou PARTES=validacao mede só uma das duas; SERVICOS_BIN=programa mede outro
+#   vexilo-servicos em vez do compilado aqui; COMPARAR=programa mede também outro (uma
+#   versão anterior), alternado com este em cada rodada.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VEXILO_BUILD:-$raiz/build}"
@@ -29,6 +31,7 @@ if [ ${#faltando[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
 fi
 bash "$raiz/scripts/build.sh" >/dev/null
+programa="${SERVICOS_BIN:-$build/bin/vexilo-servicos}"
 
 tmp="$(mktemp -d /tmp/bench-servicos-XXXXXX)"
 # O mktemp cria a pasta só para o dono, e os processos do nginx que atendem rodam como
@@ -81,42 +84,65 @@ ms() { # "1.23ms" / "850.00us" / "1.20s" -> milissegundos
 }
 mediana() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-if [ "$partes" != validacao ]; then
-  razoes=(); rps_n=(); rps_v=(); p99_n=(); p99_v=()
-  echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos, $rodadas rodadas)"
-  for r in $(seq "$rodadas"); do
-    read -r a_rps a_p99 _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench" "$tmp/wrk-nginx-$r.txt")
-    pv="$(porta_livre)"
-    cat > "$tmp/servicos.conf" <<CONF
+# Um serviço novo a cada medição, com dados próprios; no fim, parada limpa e a contagem
+# do banco conferida com as respostas que o wrk recebeu.
+medir_servico() { # programa rótulo -> "pedidos/s p99 respondidas gravadas"
+  local pv pid_serv id rps p99 total gravados
+  pv="$(porta_livre)"
+  mkdir -p "$tmp/$2"
+  cat > "$tmp/$2/servicos.conf" <<CONF
 endereco = 127.0.0.1
 porta = $pv
-dados = $tmp/dados-$r
+dados = $tmp/$2/dados
 sincronia = ${SINCRONIA:-NORMAL}
 linhas = $((conexoes + 16))
 limite_cadastros_ip_hora = 0
 CONF
-    "$build/bin/vexilo-servicos" --config "$tmp/servicos.conf" > "$tmp/servicos-$r.log" 2>&1 &
-    pid_serv=$!; pids+=("$pid_serv")
-    esperar_http "http://127.0.0.1:$pv/"
-    id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
-    read -r b_rps b_p99 b_total < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench" "$tmp/wrk-serv-$r.txt")
-    # Parada limpa e só então a contagem: o que conta é o que ficou no arquivo.
-    kill -TERM "$pid_serv"; wait "$pid_serv" || { echo "o serviço não saiu com 0"; exit 1; }
-    gravados="$(sqlite3 "$tmp/dados-$r/servicos.db" 'select count(*) from eventos')"
-    razao="$(echo "$b_rps / $a_rps" | bc -l)"
-    printf 'rodada %d: nginx %9.0f/s p99 %-9s  vexilo %9.0f/s p99 %-9s  razão %.2f  respondidas %d, gravadas %d\n' \
-      "$r" "$a_rps" "$a_p99" "$b_rps" "$b_p99" "$razao" "$b_total" "$gravados"
-    # O wrk não conta as respostas que chegam depois do fim da medição: o banco pode ter
-    # um pouco mais (até uma por conexão), nunca menos.
-    if [ "$gravados" -lt "$b_total" ] || [ "$gravados" -gt $((b_total + conexoes)) ]; then
-      echo "contagem do banco não confere com o wrk"; exit 1
-    fi
-    razoes+=("$razao"); rps_n+=("$a_rps"); rps_v+=("$b_rps")
-    p99_n+=("$(ms "$a_p99")"); p99_v+=("$(ms "$b_p99")")
+  "$1" --config "$tmp/$2/servicos.conf" > "$tmp/$2/servicos.log" 2>&1 &
+  pid_serv=$!; pids+=("$pid_serv")
+  esperar_http "http://127.0.0.1:$pv/" || { echo "o serviço não subiu: $(tail -3 "$tmp/$2/servicos.log")" >&2; exit 1; }
+  id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
+  read -r rps p99 total < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench" "$tmp/$2/wrk.txt")
+  # O que conta é o que ficou no arquivo: só depois da parada.
+  kill -TERM "$pid_serv"; wait "$pid_serv" || { echo "o serviço não saiu com 0" >&2; exit 1; }
+  gravados="$(sqlite3 "$tmp/$2/dados/servicos.db" 'select count(*) from eventos')"
+  # O wrk não conta as respostas que chegam depois do fim da medição: o banco pode ter
+  # um pouco mais (até uma por conexão), nunca menos.
+  if [ "$gravados" -lt "$total" ] || [ "$gravados" -gt $((total + conexoes)) ]; then
+    echo "contagem do banco ($gravados) não confere com o wrk ($total)" >&2; exit 1
+  fi
+  echo "$rps $p99 $total $gravados"
+}
+
+if [ "$partes" != validacao ]; then
+  # COMPARAR=programa mede também outra versão, alternada com esta em cada rodada: numa
+  # máquina com carga variável, só a comparação na mesma rodada vale alguma coisa.
+  programas=("$programa"); rotulos=("vexilo")
+  [ -n "${COMPARAR:-}" ] && { programas+=("$COMPARAR"); rotulos+=("comparado"); }
+  declare -A razoes=() rps_v=() p99_v=()
+  rps_n=(); p99_n=()
+  echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos, $rodadas rodadas, sincronia ${SINCRONIA:-NORMAL})"
+  for r in $(seq "$rodadas"); do
+    read -r a_rps a_p99 _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench" "$tmp/wrk-nginx-$r.txt")
+    linha="$(printf 'rodada %d: nginx %7.0f/s p99 %-8s' "$r" "$a_rps" "$a_p99")"
+    rps_n+=("$a_rps"); p99_n+=("$(ms "$a_p99")")
+    for i in "${!programas[@]}"; do
+      rot="${rotulos[$i]}"
+      read -r b_rps b_p99 b_total b_grav < <(medir_servico "${programas[$i]}" "$rot-$r")
+      [ -n "$b_grav" ] || exit 1
+      razao="$(echo "$b_rps / $a_rps" | bc -l)"
+      linha+="$(printf ' | %s %7.0f/s p99 %-8s razão %.2f (respondidas %d, gravadas %d)' \
+        "$rot" "$b_rps" "$b_p99" "$razao" "$b_total" "$b_grav")"
+      razoes[$rot]+="$razao "; rps_v[$rot]+="$b_rps "; p99_v[$rot]+="$(ms "$b_p99") "
+    done
+    echo "$linha"
   done
-  printf 'mediana nginx-light, GIF estático:   %10.0f pedidos/s   p99 %s ms\n' "$(mediana "${rps_n[@]}")" "$(mediana "${p99_n[@]}")"
-  printf 'mediana vexilo-servicos (%-6s):     %10.0f pedidos/s   p99 %s ms\n' "${SINCRONIA:-NORMAL}" "$(mediana "${rps_v[@]}")" "$(mediana "${p99_v[@]}")"
-  printf 'mediana da razão vexilo/nginx:       %10.2f   (meta >= 0,50)\n' "$(mediana "${razoes[@]}")"
+  printf 'mediana nginx-light, GIF estático: %8.0f pedidos/s   p99 %s ms\n' "$(mediana "${rps_n[@]}")" "$(mediana "${p99_n[@]}")"
+  for rot in "${rotulos[@]}"; do
+    # shellcheck disable=SC2086
+    printf 'mediana %-9s                  %8.0f pedidos/s   p99 %s ms   razão %.2f (meta >= 0,50)\n' "$rot" \
+      "$(mediana ${rps_v[$rot]})" "$(mediana ${p99_v[$rot]})" "$(mediana ${razoes[$rot]})"
+  done
 fi
 [ "$partes" = pixel ] && exit 0
 
@@ -168,7 +194,7 @@ limite_upload_validacao_mb = 64
 limite_zip_descompactado_mb = 128
 limite_cadastros_ip_hora = 0
 CONF
-"$build/bin/vexilo-servicos" --config "$tmp/servicos2.conf" > "$tmp/servicos2.log" 2>&1 & pids+=($!)
+"$programa" --config "$tmp/servicos2.conf" > "$tmp/servicos2.log" 2>&1 & pids+=($!)
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv2/" >/dev/null && break; sleep 0.1; done
 resp="$(curl -sf -X POST -d actionID=41 "http://127.0.0.1:$pv2/proc.jsp")"
 token="$(echo "$resp" | sed -n 1p | tr -d '\r')"; segredo="$(echo "$resp" | sed -n 2p | tr -d '\r')"
