@@ -20,6 +20,7 @@ segundos="${1:-10}"
 conexoes="${2:-64}"
 linhas_wrk="${LINHAS_WRK:-4}"
 rodadas="${RODADAS:-3}"
+agente='Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148'
 partes="${PARTES:-tudo}"
 
 faltando=()
@@ -71,7 +72,9 @@ esperar_http() { for _ in $(seq 200); do curl -sf -o /dev/null "$1" && return 0;
 esperar_http "http://127.0.0.1:$pn/tag/img/" || { echo "o nginx não serve o GIF:"; tail -3 "$tmp/nginx/error.log"; exit 1; }
 
 medir() { # url arquivo -> "pedidos/s p99 total"
-  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency "$1" > "$2"
+  # Com o user agent de um leitor de verdade, para a classificação do aparelho entrar na
+  # conta (o wrk sozinho não manda nenhum); o nginx recebe o mesmo.
+  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency -H "User-Agent: $agente" "$1" > "$2"
   if grep -q "Non-2xx" "$2"; then echo "respostas que não são 200 em $1:" >&2; cat "$2" >&2; exit 1; fi
   local rps p99 total
   rps="$(awk '/Requests\/sec/ {print $2}' "$2")"
