@@ -3,7 +3,11 @@
 #include "Dispositivo.h"
 #include "Util.h"
 
+#include <climits>
+#include <linux/futex.h>
 #include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,17 +112,40 @@ void GravadorEventos::parar() {
 }
 
 bool GravadorEventos::gravar(const Evento& e) {
-    auto p = std::make_shared<Pendente>();
-    p->evento = &e;
+    Pendente p{&e};
+    uint64_t lote = 0;
     {
         std::lock_guard<std::mutex> trava(gTrava);
         if (gParar)
             return false;
-        gFila.push_back(p);
+        gFila.push_back(&p);
+        lote = gLoteAberto;
     }
     gTemTrabalho.notify_one();
-    p->feito.acquire();
-    return p->ok;
+    esperarLote(lote);
+    return p.ok;
+}
+
+// O contador guarda o número do lote em 32 bits; a diferença com sinal continua certa
+// quando o número dá a volta.
+void GravadorEventos::esperarLote(uint64_t lote) {
+    std::atomic<uint32_t>& contador = gConcluido[lote & 1];
+    const uint32_t alvo = uint32_t(lote);
+    for (;;) {
+        const uint32_t visto = contador.load(std::memory_order_acquire);
+        if (int32_t(visto - alvo) >= 0)
+            return;
+        // Dorme só se o contador ainda for o visto; um anúncio no meio faz voltar na hora.
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&contador), FUTEX_WAIT_PRIVATE, visto,
+                nullptr, nullptr, 0);
+    }
+}
+
+void GravadorEventos::anunciarLote(uint64_t lote) {
+    std::atomic<uint32_t>& contador = gConcluido[lote & 1];
+    contador.store(uint32_t(lote), std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&contador), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+            nullptr, 0);
 }
 
 void GravadorEventos::laco() {
@@ -127,23 +154,23 @@ void GravadorEventos::laco() {
         "idparam, name, cidade, uf, pais, hora, minuto, segundo, navegador, dispositivo, so, "
         "user_agent, epoca) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
         "?15, ?16, ?17, ?18, ?19, ?20, ?21)");
-    std::vector<std::shared_ptr<Pendente>> lote;
+    std::vector<Pendente*> lote;
     for (;;) {
+        uint64_t numero = 0;
         {
             std::unique_lock<std::mutex> trava(gTrava);
             gTemTrabalho.wait(trava, [&] { return gParar || !gFila.empty(); });
             if (gFila.empty() && gParar)
                 return;
-            // Um lote é tudo o que chegou enquanto o anterior gravava, até um teto.
-            while (!gFila.empty() && lote.size() < 2000) {
-                lote.push_back(gFila.front());
-                gFila.pop_front();
-            }
+            // Um lote é tudo o que chegou enquanto o anterior gravava: cada linha de
+            // atendimento tem no máximo um evento na fila, então o lote tem teto.
+            lote.swap(gFila);
+            numero = gLoteAberto++;
         }
         bool ok = true;
         try {
             Conexao::Transacao t(gConexao);
-            for (const auto& p : lote) {
+            for (const Pendente* p : lote) {
                 const Evento& e = *p->evento;
                 inserir.reiniciar();
                 inserir.ligar(1, e.idUser)
@@ -173,11 +200,11 @@ void GravadorEventos::laco() {
         } catch (const ErroBanco&) {
             ok = false;
         }
-        for (const auto& p : lote) {
+        for (Pendente* p : lote)
             p->ok = ok;
-            p->feito.release();
-        }
         lote.clear();
+        // Depois daqui nenhuma Pendente deste lote é tocada: quem esperava pode sair.
+        anunciarLote(numero);
     }
 }
 

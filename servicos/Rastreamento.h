@@ -4,16 +4,16 @@
 #include "Geoip.h"
 #include "Util.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <semaphore>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 // Um evento do rastreamento com as colunas da tbTags do Vexilo.
 struct Evento {
@@ -53,22 +53,29 @@ public:
     void parar();
 
 private:
-    // Cada pedido espera no seu próprio semáforo: acordar todos a cada lote custava mais
-    // que gravar.
+    // Mora na pilha de quem pede: o gravador só mexe nela antes de anunciar o lote.
     struct Pendente {
         const Evento* evento;
         bool ok = false;
-        std::binary_semaphore feito{0};
     };
     void laco();
+    void esperarLote(uint64_t lote);
+    void anunciarLote(uint64_t lote);
 
     Conexao gConexao;
     std::mutex gTrava;
     std::condition_variable gTemTrabalho;
-    // O gravador segura a sua referência até depois de soltar o semáforo: quem esperava
-    // pode sair (e destruir a sua) sem puxar o chão de quem ainda avisa.
-    std::deque<std::shared_ptr<Pendente>> gFila;
+    // Quem chega entra no lote aberto; o gravador leva a fila inteira (no máximo uma
+    // entrada por linha de atendimento) e abre o seguinte.
+    std::vector<Pendente*> gFila;
+    uint64_t gLoteAberto = 1;
     bool gParar = false;
+    // O último lote confirmado, um contador para os lotes pares e outro para os ímpares.
+    // Quem espera dorme no contador do seu lote (futex) e o gravador acorda todos de uma
+    // vez com uma chamada só; os do lote seguinte, no outro contador, continuam dormindo.
+    // Acordar pedido a pedido (um semáforo ou uma condição por pedido) deixava a linha
+    // de gravação parada em uma chamada ao núcleo por pedido a cada lote.
+    std::atomic<uint32_t> gConcluido[2] = {0, uint32_t(-1)};
     std::thread gLinha;
 };
 

@@ -6,6 +6,7 @@
 #include "Imagens.h"
 #include "Rastreamento.h"
 #include "Registro.h"
+#include "ServidorHttp.h"
 #include "Util.h"
 #include "Validacao.h"
 
@@ -46,7 +47,7 @@ struct Servidor::Partes {
     std::unique_ptr<Descadastro> descadastro;
     std::unique_ptr<Validacao> validacao;
     std::unique_ptr<Imagens> imagens;
-    httplib::Server http;
+    ServidorHttp http;
     int porta = 0;
 
     std::mutex trava;
@@ -99,7 +100,7 @@ bool Servidor::iniciar(std::string& erro) {
         return false;
     }
 
-    httplib::Server& s = p->http;
+    ServidorHttp& s = p->http;
     const int linhas = cfg.linhas;
     s.new_task_queue = [linhas] { return new httplib::ThreadPool(size_t(linhas)); };
     s.set_keep_alive_max_count(1000);

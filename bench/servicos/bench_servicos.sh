@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Medição do vexilo-servicos (fora da CI). Na mesma execução, na mesma máquina:
+# Medição do vexilo-servicos (fora da CI e do scripts/bench.sh). Na mesma execução, na
+# mesma máquina:
 #  1. aberturas (pixel) por segundo, cada uma confirmada no banco antes da resposta
 #     (sincronia NORMAL; SINCRONIA=FULL para o modo com fsync por lote), com o wrk
 #     em loopback, contra um nginx-light servindo um GIF estático de 43 bytes; a razão
-#     vexilo/nginx (meta: >= 0,5) e o p99 da latência sob essa carga;
+#     vexilo/nginx (meta: >= 0,5) e o p99 da latência sob essa carga. RODADAS rodadas
+#     (padrão 3), nginx e vexilo alternados, e vale a mediana. Depois de cada rodada o
+#     serviço para com SIGTERM e a contagem do banco é conferida com o que o wrk recebeu;
 #  2. validação de 1.000.000 de endereços em 20.000 domínios, com um dnsmasq local como
 #     servidor de nomes, em endereços por segundo.
 # Uso: bench/servicos/bench_servicos.sh [segundos de wrk] [conexões]
+#   PARTES=pixel ou PARTES=validacao mede só uma das duas; SERVICOS_BIN=programa mede outro
+#   vexilo-servicos em vez do compilado aqui; COMPARAR=programa mede também outro (uma
+#   versão anterior), alternado com este em cada rodada.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VEXILO_BUILD:-$raiz/build}"
 segundos="${1:-10}"
 conexoes="${2:-64}"
 linhas_wrk="${LINHAS_WRK:-4}"
+rodadas="${RODADAS:-3}"
+agente='Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148'
+partes="${PARTES:-tudo}"
 
 faltando=()
 for p in wrk nginx-light dnsmasq-base; do
@@ -23,8 +32,12 @@ if [ ${#faltando[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
 fi
 bash "$raiz/scripts/build.sh" >/dev/null
+programa="${SERVICOS_BIN:-$build/bin/vexilo-servicos}"
 
 tmp="$(mktemp -d /tmp/bench-servicos-XXXXXX)"
+# O mktemp cria a pasta só para o dono, e os processos do nginx que atendem rodam como
+# nobody: sem isto o nginx responde 404 a tudo (e a comparação vale contra páginas de erro).
+chmod 755 "$tmp"
 pids=()
 limpar() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"; }
 trap limpar EXIT
@@ -55,37 +68,86 @@ CONF
 nginx -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" & pids+=($!)
 
 # ---- vexilo-servicos -----------------------------------------------------------------
-pv="$(porta_livre)"
-cat > "$tmp/servicos.conf" <<CONF
+esperar_http() { for _ in $(seq 200); do curl -sf -o /dev/null "$1" && return 0; sleep 0.05; done; return 1; }
+esperar_http "http://127.0.0.1:$pn/tag/img/" || { echo "o nginx não serve o GIF:"; tail -3 "$tmp/nginx/error.log"; exit 1; }
+
+medir() { # url arquivo -> "pedidos/s p99 total"
+  # Com o user agent de um leitor de verdade, para a classificação do aparelho entrar na
+  # conta (o wrk sozinho não manda nenhum); o nginx recebe o mesmo.
+  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency -H "User-Agent: $agente" "$1" > "$2"
+  if grep -q "Non-2xx" "$2"; then echo "respostas que não são 200 em $1:" >&2; cat "$2" >&2; exit 1; fi
+  local rps p99 total
+  rps="$(awk '/Requests\/sec/ {print $2}' "$2")"
+  p99="$(awk '$1=="99%" {print $2}' "$2")"
+  total="$(awk '/requests in/ {print $1}' "$2")"
+  echo "$rps $p99 $total"
+}
+ms() { # "1.23ms" / "850.00us" / "1.20s" -> milissegundos
+  awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /us$/) n /= 1000; else if (v ~ /[0-9]s$/) n *= 1000; printf "%.2f", n }'
+}
+mediana() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Um serviço novo a cada medição, com dados próprios; no fim, parada limpa e a contagem
+# do banco conferida com as respostas que o wrk recebeu.
+medir_servico() { # programa rótulo -> "pedidos/s p99 respondidas gravadas"
+  local pv pid_serv id rps p99 total gravados
+  pv="$(porta_livre)"
+  mkdir -p "$tmp/$2"
+  cat > "$tmp/$2/servicos.conf" <<CONF
 endereco = 127.0.0.1
 porta = $pv
-dados = $tmp/dados
+dados = $tmp/$2/dados
 sincronia = ${SINCRONIA:-NORMAL}
 linhas = $((conexoes + 16))
 limite_cadastros_ip_hora = 0
 CONF
-"$build/bin/vexilo-servicos" --config "$tmp/servicos.conf" > "$tmp/servicos.log" 2>&1 & pids+=($!)
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv/" >/dev/null && break; sleep 0.1; done
-for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$pn/tag/img/" && break; sleep 0.1; done
-id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
-
-medir() { # url -> "pedidos/s p99"
-  wrk -t"$linhas_wrk" -c"$conexoes" -d"${segundos}s" --latency "$1" > "$tmp/wrk.txt"
-  local rps p99 total
-  rps="$(awk '/Requests\/sec/ {print $2}' "$tmp/wrk.txt")"
-  p99="$(awk '$1=="99%" {print $2}' "$tmp/wrk.txt")"
-  total="$(awk '/requests in/ {print $1}' "$tmp/wrk.txt")"
-  echo "$rps $p99 $total"
+  "$1" --config "$tmp/$2/servicos.conf" > "$tmp/$2/servicos.log" 2>&1 &
+  pid_serv=$!; pids+=("$pid_serv")
+  esperar_http "http://127.0.0.1:$pv/" || { echo "o serviço não subiu: $(tail -3 "$tmp/$2/servicos.log")" >&2; exit 1; }
+  id="$(curl -sf -F action=4 "http://127.0.0.1:$pv/tag/proc.php" | head -1 | tr -d '\r')"
+  read -r rps p99 total < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench" "$tmp/$2/wrk.txt")
+  # O que conta é o que ficou no arquivo: só depois da parada.
+  kill -TERM "$pid_serv"; wait "$pid_serv" || { echo "o serviço não saiu com 0" >&2; exit 1; }
+  gravados="$(sqlite3 "$tmp/$2/dados/servicos.db" 'select count(*) from eventos')"
+  # O wrk não conta as respostas que chegam depois do fim da medição: o banco pode ter
+  # um pouco mais (até uma por conexão), nunca menos.
+  if [ "$gravados" -lt "$total" ] || [ "$gravados" -gt $((total + conexoes)) ]; then
+    echo "contagem do banco ($gravados) não confere com o wrk ($total)" >&2; exit 1
+  fi
+  echo "$rps $p99 $total $gravados"
 }
-read -r rps_nginx p99_nginx _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench")
-read -r rps_serv p99_serv total_serv < <(medir "http://127.0.0.1:$pv/tag/img/?id=$id&idparam=bench")
-gravados="$(sqlite3 "$tmp/dados/servicos.db" 'select count(*) from eventos')"
 
-echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos)"
-printf 'nginx-light, GIF estático:           %10.0f pedidos/s   p99 %s\n' "$rps_nginx" "$p99_nginx"
-printf 'vexilo-servicos (%-6s gravado):     %10.0f pedidos/s   p99 %s\n' "${SINCRONIA:-NORMAL}" "$rps_serv" "$p99_serv"
-printf 'razão vexilo/nginx:                  %10.2f   (meta >= 0,50)\n' "$(echo "$rps_serv / $rps_nginx" | bc -l)"
-echo "aberturas respondidas pelo wrk: $total_serv; gravadas no banco: $gravados"
+if [ "$partes" != validacao ]; then
+  # COMPARAR=programa mede também outra versão, alternada com esta em cada rodada: numa
+  # máquina com carga variável, só a comparação na mesma rodada vale alguma coisa.
+  programas=("$programa"); rotulos=("vexilo")
+  [ -n "${COMPARAR:-}" ] && { programas+=("$COMPARAR"); rotulos+=("comparado"); }
+  declare -A razoes=() rps_v=() p99_v=()
+  rps_n=(); p99_n=()
+  echo "== Pixel (wrk -t$linhas_wrk -c$conexoes -d${segundos}s, loopback, $(nproc) núcleos, $rodadas rodadas, sincronia ${SINCRONIA:-NORMAL})"
+  for r in $(seq "$rodadas"); do
+    read -r a_rps a_p99 _ < <(medir "http://127.0.0.1:$pn/tag/img/?id=1&idparam=bench" "$tmp/wrk-nginx-$r.txt")
+    linha="$(printf 'rodada %d: nginx %7.0f/s p99 %-8s' "$r" "$a_rps" "$a_p99")"
+    rps_n+=("$a_rps"); p99_n+=("$(ms "$a_p99")")
+    for i in "${!programas[@]}"; do
+      rot="${rotulos[$i]}"
+      read -r b_rps b_p99 b_total b_grav < <(medir_servico "${programas[$i]}" "$rot-$r")
+      [ -n "$b_grav" ] || exit 1
+      razao="$(echo "$b_rps / $a_rps" | bc -l)"
+      linha+="$(printf ' | %s %7.0f/s p99 %-8s razão %.2f (respondidas %d, gravadas %d)' \
+        "$rot" "$b_rps" "$b_p99" "$razao" "$b_total" "$b_grav")"
+      razoes[$rot]+="$razao "; rps_v[$rot]+="$b_rps "; p99_v[$rot]+="$(ms "$b_p99") "
+    done
+    echo "$linha"
+  done
+  printf 'mediana nginx-light, GIF estático: %8.0f pedidos/s   p99 %s ms\n' "$(mediana "${rps_n[@]}")" "$(mediana "${p99_n[@]}")"
+  for rot in "${rotulos[@]}"; do
+    # shellcheck disable=SC2086
+    printf 'mediana %-9s                  %8.0f pedidos/s   p99 %s ms   razão %.2f (meta >= 0,50)\n' "$rot" \
+      "$(mediana ${rps_v[$rot]})" "$(mediana ${p99_v[$rot]})" "$(mediana ${razoes[$rot]})"
+  done
+fi
+[ "$partes" = pixel ] && exit 0
 
 # ---- validação de 1.000.000 de endereços -----------------------------------------------
 pd="$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
@@ -135,7 +197,7 @@ limite_upload_validacao_mb = 64
 limite_zip_descompactado_mb = 128
 limite_cadastros_ip_hora = 0
 CONF
-"$build/bin/vexilo-servicos" --config "$tmp/servicos2.conf" > "$tmp/servicos2.log" 2>&1 & pids+=($!)
+"$programa" --config "$tmp/servicos2.conf" > "$tmp/servicos2.log" 2>&1 & pids+=($!)
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$pv2/" >/dev/null && break; sleep 0.1; done
 resp="$(curl -sf -X POST -d actionID=41 "http://127.0.0.1:$pv2/proc.jsp")"
 token="$(echo "$resp" | sed -n 1p | tr -d '\r')"; segredo="$(echo "$resp" | sed -n 2p | tr -d '\r')"

@@ -11,8 +11,9 @@ using namespace teste;
 
 namespace {
 
-// Toda abertura respondida com 200 antes do kill -9 está no banco depois de reiniciar.
-TEST(Robustez, killNoMeioDaRajadaNaoPerdeAberturaRespondida) {
+// Toda abertura respondida com 200 antes do sinal está no banco depois de reiniciar. Com
+// SIGTERM o serviço ainda termina com 0, depois de gravar a fila dos lotes.
+void rajadaSobreviveAoSinal(int sinal) {
     Servico s;
     ASSERT_TRUE(s.iniciar()) << s.saida();
     const Identidade u = novaIdentidadeRastreamento(*s.cliente());
@@ -48,7 +49,7 @@ TEST(Robustez, killNoMeioDaRajadaNaoPerdeAberturaRespondida) {
         ASSERT_LT(std::chrono::steady_clock::now(), limite);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    s.encerrar(SIGKILL);
+    const int codigo = s.encerrar(sinal);
     parar = true;
     for (std::thread& t : linhas)
         t.join();
@@ -75,6 +76,17 @@ TEST(Robustez, killNoMeioDaRajadaNaoPerdeAberturaRespondida) {
         faltando += gravadas.count(m) ? 0 : 1;
     EXPECT_EQ(faltando, 0u) << "de " << respondidasAteOFim.size() << " respondidas";
     EXPECT_GE(gravadas.size(), respondidasAteOFim.size());
+    if (sinal == SIGTERM) {
+        EXPECT_EQ(codigo, 0);
+    }
+}
+
+TEST(Robustez, killNoMeioDaRajadaNaoPerdeAberturaRespondida) {
+    rajadaSobreviveAoSinal(SIGKILL);
+}
+
+TEST(Robustez, sigtermNoMeioDaRajadaGravaAFilaESaiCom0) {
+    rajadaSobreviveAoSinal(SIGTERM);
 }
 
 TEST(Robustez, sigtermEncerraLimpoERegistraOsPedidos) {
