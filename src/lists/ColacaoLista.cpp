@@ -272,36 +272,280 @@ struct ItemParte {
     std::uint32_t linha;
 };
 
-void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc,
-                  const std::vector<std::uint32_t>& posicoes,
-                  const std::vector<std::uint32_t>& tamanhos, std::string_view todas) {
-    for (ItemParte* it = ini; it != fim; ++it) {
-        const std::size_t tam = tamanhos[it->linha];
-        const std::size_t resto = tam - desloc;
-        it->parte =
-            prefixo(todas.substr(posicoes[it->linha] + desloc, std::min<std::size_t>(resto, 8)));
-        it->resto = std::uint32_t(std::min<std::size_t>(resto, 9));
+// A ordenação com chaves preguiçosas. Numa lista de endereços parecidos, a ordem de
+// quase todas as linhas se decide nos primeiros 16 bytes da chave, mas montar a chave
+// inteira de cada linha lia e gravava a linha toda (e alocava uma área do tamanho da
+// lista). Aqui a chave de uma linha só ASCII nunca é montada: cada nível da ordenação
+// pede os 8 pesos seguintes, calculados direto das células, e só para as linhas que
+// ainda empatam. As linhas com algum byte fora do ASCII (acentos) têm a chave inteira
+// montada antes, como sempre: os pesos secundários vão no fim e dependem da linha toda.
+// Os bytes de cada parte são exatamente os da chave inteira, então a ordem é a mesma.
+class OrdenacaoPreguicosa {
+public:
+    OrdenacaoPreguicosa(const GradeTexto& grade, int coluna,
+                        const std::array<std::uint8_t, 128>& primario)
+        : gGrade(grade), gColuna(coluna), gPrimario(primario),
+          gTrechos(std::uint32_t(2 * grade.colunas() + 1)) {}
+
+    // Cursor de uma linha: o trecho da chave (0 = a célula da coluna, 1 = "%", depois
+    // as células unidas por "\n") e o byte dentro dele. Linha com chave pronta:
+    // trecho = pronta e pos = índice em gProntas.
+    struct Cursor {
+        std::uint32_t trecho = 0;
+        std::uint32_t pos = 0;
+    };
+    static constexpr std::uint32_t pronta = 0xFFFFFFFFu;
+
+    std::vector<Cursor> cursores;
+    std::vector<std::string> prontas;
+
+    void ordenar(ItemParte* ini, ItemParte* fim) {
+        gApoio.resize(std::size_t(fim - ini));
+        ordenarFaixa(ini, fim, 0);
     }
-    // Partes iguais com menos bytes: a chave curta é prefixo da longa (o enchimento com
-    // zeros coincide com os bytes dela) e vem antes, como na comparação da chave inteira.
-    std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
-        if (a.parte != b.parte)
-            return a.parte < b.parte;
-        if (a.resto != b.resto)
-            return a.resto < b.resto;
-        return a.linha < b.linha;
-    });
-    for (ItemParte* a = ini; a != fim;) {
-        ItemParte* b = a + 1;
-        while (b != fim && b->parte == a->parte && b->resto == a->resto)
-            ++b;
-        if (a->resto == 9 && b - a > 1)
-            ordenarFaixa(a, b, desloc + 8, posicoes, tamanhos, todas);
-        a = b;
+
+private:
+    std::string_view trecho(std::uint32_t linha, std::uint32_t t) const {
+        static constexpr char porcento = '%';
+        static constexpr char quebra = '\n';
+        if (t == 0)
+            return gGrade.bytes(int(linha) + 1, gColuna);
+        if (t == 1)
+            return {&porcento, 1};
+        if ((t & 1u) == 1)
+            return {&quebra, 1};
+        return gGrade.bytes(int(linha) + 1, int((t - 2) / 2));
     }
+
+    // Os próximos pesos (até max) de uma linha só ASCII, avançando o cursor.
+    unsigned gerar(std::uint32_t linha, Cursor& c, unsigned char* destino, unsigned max) const {
+        unsigned escritos = 0;
+        while (escritos < max && c.trecho < gTrechos) {
+            const std::string_view t = trecho(linha, c.trecho);
+            while (c.pos < t.size() && escritos < max) {
+                const std::uint8_t p = gPrimario[uchar(t[c.pos++])];
+                destino[escritos] = p;
+                escritos += p != 0;
+            }
+            if (c.pos >= t.size()) {
+                ++c.trecho;
+                c.pos = 0;
+            }
+        }
+        return escritos;
+    }
+
+    void calcularParte(ItemParte& it, std::size_t desloc) {
+        Cursor& c = cursores[it.linha];
+        if (c.trecho == pronta) {
+            const std::string& k = prontas[c.pos];
+            const std::size_t resto = k.size() > desloc ? k.size() - desloc : 0;
+            it.parte = prefixo(std::string_view(k).substr(std::min(desloc, k.size()),
+                                                          std::min<std::size_t>(resto, 8)));
+            it.resto = std::uint32_t(std::min<std::size_t>(resto, 9));
+            return;
+        }
+        unsigned char b[8] = {};
+        const unsigned w = gerar(it.linha, c, b, 8);
+        unsigned resto = w;
+        if (w == 8) {
+            // Há mais depois destes 8? Olha sem avançar o cursor.
+            Cursor espia = c;
+            unsigned char mais;
+            resto = gerar(it.linha, espia, &mais, 1) == 1 ? 9 : 8;
+        }
+        std::uint64_t p = 0;
+        for (unsigned char x : b)
+            p = (p << 8) | x;
+        it.parte = p;
+        it.resto = resto;
+    }
+
+    // Ordena a faixa por (parte, resto) mantendo a ordem atual nos empates (que é a das
+    // linhas): radix LSD só nos bytes que variam dentro da faixa.
+    void ordenarNivel(ItemParte* ini, ItemParte* fim) {
+        const std::size_t n = std::size_t(fim - ini);
+        if (n < 64) {
+            std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
+                if (a.parte != b.parte)
+                    return a.parte < b.parte;
+                if (a.resto != b.resto)
+                    return a.resto < b.resto;
+                return a.linha < b.linha;
+            });
+            return;
+        }
+        std::uint64_t e = ~std::uint64_t(0), ou = 0;
+        std::uint32_t menorResto = 9, maiorResto = 0;
+        std::array<std::array<std::uint32_t, 256>, 8> contagem{};
+        std::array<std::uint32_t, 10> contagemResto{};
+        for (const ItemParte* it = ini; it != fim; ++it) {
+            e &= it->parte;
+            ou |= it->parte;
+            menorResto = std::min(menorResto, it->resto);
+            maiorResto = std::max(maiorResto, it->resto);
+            ++contagemResto[it->resto];
+            for (unsigned k = 0; k < 8; ++k)
+                ++contagem[k][(it->parte >> (8 * k)) & 0xFF];
+        }
+        const std::uint64_t varia = e ^ ou;
+        ItemParte* de = ini;
+        ItemParte* para = gApoio.data();
+        auto espalhar = [&](auto chaveDe, std::uint32_t* cont, std::size_t baldes) {
+            std::uint32_t soma = 0;
+            for (std::size_t k = 0; k < baldes; ++k) {
+                const std::uint32_t c = cont[k];
+                cont[k] = soma;
+                soma += c;
+            }
+            for (ItemParte* it = de; it != de + n; ++it)
+                para[cont[chaveDe(*it)]++] = *it;
+            std::swap(de, para);
+        };
+        if (menorResto != maiorResto)
+            espalhar([](const ItemParte& it) { return it.resto; }, contagemResto.data(), 10);
+        for (unsigned k = 0; k < 8; ++k)
+            if ((varia >> (8 * k)) & 0xFF)
+                espalhar([k](const ItemParte& it) { return (it.parte >> (8 * k)) & 0xFF; },
+                         contagem[k].data(), 256);
+        if (de != ini)
+            std::copy(de, de + n, ini);
+    }
+
+    // Uma faixa pequena (quase sempre um grupo de linhas repetidas, que empatam até o
+    // fim da chave): o resto da chave de cada uma de uma vez e uma comparação direta, em
+    // vez de descer 8 bytes por nível.
+    void ordenarPequena(ItemParte* ini, ItemParte* fim, std::size_t desloc) {
+        gRestos.clear();
+        gInicios.clear();
+        for (ItemParte* it = ini; it != fim; ++it) {
+            gInicios.push_back(std::uint32_t(gRestos.size()));
+            Cursor& c = cursores[it->linha];
+            if (c.trecho == pronta) {
+                const std::string& k = prontas[c.pos];
+                if (k.size() > desloc)
+                    gRestos.append(k, desloc);
+                continue;
+            }
+            unsigned char b[64];
+            for (unsigned w; (w = gerar(it->linha, c, b, sizeof b)) > 0;)
+                gRestos.append(reinterpret_cast<const char*>(b), w);
+        }
+        gInicios.push_back(std::uint32_t(gRestos.size()));
+        const std::size_t n = std::size_t(fim - ini);
+        // parte guarda, só aqui, o índice do item em gInicios
+        for (std::size_t i = 0; i < n; ++i)
+            ini[i].parte = i;
+        const std::string_view todos(gRestos);
+        auto resto = [&](const ItemParte& it) {
+            return todos.substr(gInicios[it.parte], gInicios[it.parte + 1] - gInicios[it.parte]);
+        };
+        std::sort(ini, fim, [&](const ItemParte& a, const ItemParte& b) {
+            const int c = resto(a).compare(resto(b));
+            return c != 0 ? c < 0 : a.linha < b.linha;
+        });
+    }
+
+    void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc) {
+        for (;;) {
+            for (ItemParte* it = ini; it != fim; ++it)
+                calcularParte(*it, desloc);
+            ordenarNivel(ini, fim);
+            // Partes iguais com menos bytes: a chave curta é prefixo da longa e vem antes.
+            ItemParte* ultimo = nullptr;
+            for (ItemParte* a = ini; a != fim;) {
+                ItemParte* b = a + 1;
+                while (b != fim && b->parte == a->parte && b->resto == a->resto)
+                    ++b;
+                if (a->resto == 9 && b - a > 1) {
+                    if (a == ini && b == fim)
+                        ultimo = a; // a faixa inteira empata: desce sem recursão
+                    else if (b - a <= maxPequena)
+                        ordenarPequena(a, b, desloc + 8);
+                    else
+                        ordenarFaixa(a, b, desloc + 8);
+                }
+                a = b;
+            }
+            if (!ultimo)
+                return;
+            desloc += 8;
+        }
+    }
+
+    const GradeTexto& gGrade;
+    const int gColuna;
+    const std::array<std::uint8_t, 128>& gPrimario;
+    const std::uint32_t gTrechos;
+    std::vector<ItemParte> gApoio;
+    static constexpr std::ptrdiff_t maxPequena = 16;
+    std::string gRestos;
+    std::vector<std::uint32_t> gInicios;
+};
+
+bool soAscii(std::string_view s) {
+    std::size_t i = 0;
+    std::uint64_t ou = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        ou |= w;
+    }
+    for (; i < s.size(); ++i)
+        ou |= uchar(s[i]);
+    return (ou & 0x8080808080808080ull) == 0;
 }
 
 } // namespace
+
+bool ColacaoLista::ordenarPreguicoso(const GradeTexto& grade, int coluna,
+                                     std::vector<std::uint32_t>& ordem) const {
+    const std::size_t n = ordem.size();
+    OrdenacaoPreguicosa o(grade, coluna, gPrimario);
+    o.cursores.resize(n);
+    std::string sec;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int linha = int(i) + 1;
+        bool ascii = soAscii(grade.bytes(linha, coluna));
+        for (int c = 0; ascii && c < grade.colunas(); ++c)
+            ascii = soAscii(grade.bytes(linha, c));
+        if (ascii)
+            continue;
+        // Linha com acento (ou fora do repertório): a chave inteira, agora.
+        std::string k;
+        std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
+        for (int c = 0; c < grade.colunas(); ++c)
+            maximo += grade.bytes(linha, c).size();
+        k.assign(maximo, '\0');
+        char* const base = k.data();
+        char* p = base;
+        sec.clear();
+        bool temAcento = false;
+        bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
+                  pesos("%", p, base, sec, temAcento);
+        for (int c = 0; ok && c < grade.colunas(); ++c) {
+            if (c > 0)
+                ok = pesos("\n", p, base, sec, temAcento);
+            ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
+        }
+        if (!ok)
+            return false;
+        k.resize(std::size_t(p - base));
+        if (temAcento) {
+            k.push_back('\0');
+            k += sec;
+        }
+        o.cursores[i] = {OrdenacaoPreguicosa::pronta, std::uint32_t(o.prontas.size())};
+        o.prontas.push_back(std::move(k));
+    }
+    std::vector<ItemParte> partes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        partes[i].linha = std::uint32_t(i);
+    o.ordenar(partes.data(), partes.data() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        ordem[i] = partes[i].linha;
+    return true;
+}
 
 std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int coluna) const {
     const std::size_t n = std::size_t(grade.linhas() - 1);
@@ -309,6 +553,8 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     for (std::size_t i = 0; i < n; ++i)
         ordem[i] = std::uint32_t(i);
     if (n < 2)
+        return ordem;
+    if (gRapida && ordenarPreguicoso(grade, coluna, ordem))
         return ordem;
 
     if (!gRapida) {
@@ -397,18 +643,6 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     }
 
     const std::string_view todas(area.get(), usado);
-    if (lentos.empty()) {
-        std::vector<std::uint32_t> tamanhos(n);
-        std::vector<ItemParte> partes(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            tamanhos[i] = itens[i].ref;
-            partes[i].linha = std::uint32_t(i);
-        }
-        ordenarFaixa(partes.data(), partes.data() + n, 0, posicoes, tamanhos, todas);
-        for (std::size_t i = 0; i < n; ++i)
-            ordem[i] = partes[i].linha;
-        return ordem;
-    }
     auto textoDe = [&](const Item& it) {
         return (it.ref & marcaLenta) ? lentos[it.ref & ~marcaLenta]
                                      : textoChave(grade, int(it.linha) + 1, coluna);
