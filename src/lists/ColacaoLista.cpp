@@ -4,6 +4,7 @@
 
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -300,8 +301,8 @@ public:
     std::vector<std::string> prontas;
 
     void ordenar(ItemParte* ini, ItemParte* fim) {
-        gApoio.resize(std::size_t(fim - ini));
-        ordenarFaixa(ini, fim, 0);
+        Apoio a;
+        ordenarFaixa(ini, fim, 0, a, true);
     }
 
 private:
@@ -363,7 +364,14 @@ private:
 
     // Ordena a faixa por (parte, resto) mantendo a ordem atual nos empates (que é a das
     // linhas): radix LSD só nos bytes que variam dentro da faixa.
-    void ordenarNivel(ItemParte* ini, ItemParte* fim) {
+    // O que cada linha de execução usa só para si.
+    struct Apoio {
+        std::vector<ItemParte> itens;
+        std::string restos;
+        std::vector<std::uint32_t> inicios;
+    };
+
+    void ordenarNivel(ItemParte* ini, ItemParte* fim, Apoio& apoio) {
         const std::size_t n = std::size_t(fim - ini);
         if (n < 64) {
             std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
@@ -390,7 +398,9 @@ private:
         }
         const std::uint64_t varia = e ^ ou;
         ItemParte* de = ini;
-        ItemParte* para = gApoio.data();
+        if (apoio.itens.size() < n)
+            apoio.itens.resize(n);
+        ItemParte* para = apoio.itens.data();
         auto espalhar = [&](auto chaveDe, std::uint32_t* cont, std::size_t baldes) {
             std::uint32_t soma = 0;
             for (std::size_t k = 0; k < baldes; ++k) {
@@ -415,30 +425,32 @@ private:
     // Uma faixa pequena (quase sempre um grupo de linhas repetidas, que empatam até o
     // fim da chave): o resto da chave de cada uma de uma vez e uma comparação direta, em
     // vez de descer 8 bytes por nível.
-    void ordenarPequena(ItemParte* ini, ItemParte* fim, std::size_t desloc) {
-        gRestos.clear();
-        gInicios.clear();
+    void ordenarPequena(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio) {
+        std::string& restos = apoio.restos;
+        std::vector<std::uint32_t>& inicios = apoio.inicios;
+        restos.clear();
+        inicios.clear();
         for (ItemParte* it = ini; it != fim; ++it) {
-            gInicios.push_back(std::uint32_t(gRestos.size()));
+            inicios.push_back(std::uint32_t(restos.size()));
             Cursor& c = cursores[it->linha];
             if (c.trecho == pronta) {
                 const std::string& k = prontas[c.pos];
                 if (k.size() > desloc)
-                    gRestos.append(k, desloc);
+                    restos.append(k, desloc);
                 continue;
             }
             unsigned char b[64];
             for (unsigned w; (w = gerar(it->linha, c, b, sizeof b)) > 0;)
-                gRestos.append(reinterpret_cast<const char*>(b), w);
+                restos.append(reinterpret_cast<const char*>(b), w);
         }
-        gInicios.push_back(std::uint32_t(gRestos.size()));
+        inicios.push_back(std::uint32_t(restos.size()));
         const std::size_t n = std::size_t(fim - ini);
-        // parte guarda, só aqui, o índice do item em gInicios
+        // parte guarda, só aqui, o índice do item em inicios
         for (std::size_t i = 0; i < n; ++i)
             ini[i].parte = i;
-        const std::string_view todos(gRestos);
+        const std::string_view todos(restos);
         auto resto = [&](const ItemParte& it) {
-            return todos.substr(gInicios[it.parte], gInicios[it.parte + 1] - gInicios[it.parte]);
+            return todos.substr(inicios[it.parte], inicios[it.parte + 1] - inicios[it.parte]);
         };
         std::sort(ini, fim, [&](const ItemParte& a, const ItemParte& b) {
             const int c = resto(a).compare(resto(b));
@@ -446,41 +458,98 @@ private:
         });
     }
 
-    void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc) {
+    // Um grupo que empatou até desloc: pequeno, compara o resto; grande, desce um nível.
+    void ordenarGrupo(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio,
+                      bool dividir) {
+        if (fim - ini <= maxPequena)
+            ordenarPequena(ini, fim, desloc, apoio);
+        else
+            ordenarFaixa(ini, fim, desloc, apoio, dividir);
+    }
+
+    void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio,
+                      bool dividir) {
         for (;;) {
             for (ItemParte* it = ini; it != fim; ++it)
                 calcularParte(*it, desloc);
-            ordenarNivel(ini, fim);
+            ordenarNivel(ini, fim, apoio);
             // Partes iguais com menos bytes: a chave curta é prefixo da longa e vem antes.
-            ItemParte* ultimo = nullptr;
+            std::vector<std::pair<ItemParte*, ItemParte*>> grupos;
+            bool inteira = false;
             for (ItemParte* a = ini; a != fim;) {
                 ItemParte* b = a + 1;
                 while (b != fim && b->parte == a->parte && b->resto == a->resto)
                     ++b;
                 if (a->resto == 9 && b - a > 1) {
                     if (a == ini && b == fim)
-                        ultimo = a; // a faixa inteira empata: desce sem recursão
-                    else if (b - a <= maxPequena)
-                        ordenarPequena(a, b, desloc + 8);
+                        inteira = true; // a faixa inteira empata: desce sem recursão
                     else
-                        ordenarFaixa(a, b, desloc + 8);
+                        grupos.emplace_back(a, b);
                 }
                 a = b;
             }
-            if (!ultimo)
-                return;
-            desloc += 8;
+            if (inteira) {
+                desloc += 8;
+                continue;
+            }
+            // Dividir entre linhas de execução só compensa com muitos grupos; poucos e
+            // grandes (um status só, o começo comum dos endereços) descem antes aqui.
+            if (dividir && fim - ini >= minimoDividir && grupos.size() >= 64)
+                ordenarGruposEmParalelo(grupos, desloc + 8);
+            else
+                for (const auto& [a, b] : grupos)
+                    ordenarGrupo(a, b, desloc + 8, apoio, dividir);
+            return;
         }
+    }
+
+    // Os grupos de uma faixa grande são independentes (cada linha está num só, e a grade
+    // só é lida): repartidos em blocos contíguos de tamanho parecido, um por linha de
+    // execução. É a parte que lê linhas espalhadas pela memória (as repetidas), e as
+    // esperas de várias linhas de execução se sobrepõem.
+    void ordenarGruposEmParalelo(const std::vector<std::pair<ItemParte*, ItemParte*>>& grupos,
+                                 std::size_t desloc) {
+        std::size_t total = 0;
+        for (const auto& [a, b] : grupos)
+            total += std::size_t(b - a);
+        const int linhas = std::clamp(QThread::idealThreadCount(), 1, 8);
+        if (linhas < 2 || total < 4096) {
+            Apoio apoio;
+            for (const auto& [a, b] : grupos)
+                ordenarGrupo(a, b, desloc, apoio, false);
+            return;
+        }
+        std::vector<std::size_t> cortes{0};
+        std::size_t acumulado = 0;
+        for (std::size_t g = 0; g < grupos.size(); ++g) {
+            acumulado += std::size_t(grupos[g].second - grupos[g].first);
+            if (acumulado * std::size_t(linhas) >= total * cortes.size() && g + 1 < grupos.size())
+                cortes.push_back(g + 1);
+        }
+        cortes.push_back(grupos.size());
+        std::vector<std::unique_ptr<QThread>> execucoes;
+        for (std::size_t k = 0; k + 1 < cortes.size(); ++k) {
+            const std::size_t de = cortes[k];
+            const std::size_t ate = cortes[k + 1];
+            if (de == ate)
+                continue;
+            execucoes.emplace_back(QThread::create([this, &grupos, de, ate, desloc] {
+                Apoio apoio;
+                for (std::size_t g = de; g < ate; ++g)
+                    ordenarGrupo(grupos[g].first, grupos[g].second, desloc, apoio, false);
+            }));
+            execucoes.back()->start();
+        }
+        for (auto& e : execucoes)
+            e->wait();
     }
 
     const GradeTexto& gGrade;
     const int gColuna;
     const std::array<std::uint8_t, 128>& gPrimario;
     const std::uint32_t gTrechos;
-    std::vector<ItemParte> gApoio;
     static constexpr std::ptrdiff_t maxPequena = 16;
-    std::string gRestos;
-    std::vector<std::uint32_t> gInicios;
+    static constexpr std::ptrdiff_t minimoDividir = 1 << 16;
 };
 
 bool soAscii(std::string_view s) {

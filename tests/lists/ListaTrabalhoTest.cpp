@@ -576,6 +576,52 @@ TEST_F(ListaTrabalhoTeste, OrdemDeListaGrandeDeRepetidosIgualAOrdenacaoEstavelPe
         }
 }
 
+TEST_F(ListaTrabalhoTeste, OrdemDeListaDeCemMilLinhasIgualAOrdenacaoEstavelPelaChave) {
+    // Acima de 65.536 linhas os grupos que empatam no começo da chave são ordenados por
+    // várias linhas de execução. A referência é um stable_sort pela chave inteira de cada
+    // linha (a chave própria, que os testes acima conferem contra o QCollator): a ordem
+    // tem de ser a mesma, repetidos espalhados e empates incluídos. O mesmo cliente em
+    // vários domínios faz grupos que empatam nos primeiros 16 bytes e só se decidem
+    // depois, fora da ordem das linhas.
+    QRandomGenerator r(20261217);
+    QList<QStringList> linhas;
+    const QStringList nomes = {"", "", "", "Joao", "João", "Ana"};
+    for (int i = 0; i < 100000; ++i) {
+        if (i > 10 && r.bounded(4) == 0) {
+            QStringList c = linhas.at(r.bounded(i));
+            if (r.bounded(3) == 0)
+                c[2] = c[2].toUpper();
+            linhas.append(c);
+            continue;
+        }
+        linhas.append({QString(r.bounded(25) ? "" : "1"), QString(r.bounded(25) ? "" : "6"),
+                       QStringLiteral("cliente%1@empresa%2.com.br").arg(i % 30011).arg(i % 503),
+                       nomes.at(r.bounded(int(nomes.size())))});
+    }
+    carregar(linhas);
+    const ColacaoLista& c = gLista->colacao();
+    ASSERT_TRUE(c.chaveRapida());
+    for (int col : {1, 2}) {
+        carregar(linhas);
+        std::vector<std::string> chaves(std::size_t(linhas.size()));
+        std::vector<int> ref(std::size_t(linhas.size()));
+        for (int i = 0; i < int(linhas.size()); ++i) {
+            ref[std::size_t(i)] = i;
+            std::string utf8;
+            acrescentarUtf8(ColacaoLista::textoChave(gLista->grade(), i + 1, col), utf8);
+            ASSERT_TRUE(c.chave(utf8, chaves[std::size_t(i)]));
+        }
+        std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
+            return ColacaoLista::compararChaves(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
+        });
+        std::reverse(ref.begin(), ref.end());
+        gLista->SortStringGrid(col, true);
+        for (int i = 0; i < int(ref.size()); ++i)
+            ASSERT_EQ(gLista->valoresLinha(i + 1), linhas.at(ref[std::size_t(i)]))
+                << "coluna " << col << ", linha " << i + 1;
+    }
+}
+
 TEST_F(ListaTrabalhoTeste, EdicaoDeCelulaMarcaEditadoEDesfazListaAutomatica) {
     enderecos({"a@x"});
     ListaTrabalho& l = *gLista;
