@@ -4,6 +4,7 @@
 
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -272,36 +273,348 @@ struct ItemParte {
     std::uint32_t linha;
 };
 
-void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc,
-                  const std::vector<std::uint32_t>& posicoes,
-                  const std::vector<std::uint32_t>& tamanhos, std::string_view todas) {
-    for (ItemParte* it = ini; it != fim; ++it) {
-        const std::size_t tam = tamanhos[it->linha];
-        const std::size_t resto = tam - desloc;
-        it->parte =
-            prefixo(todas.substr(posicoes[it->linha] + desloc, std::min<std::size_t>(resto, 8)));
-        it->resto = std::uint32_t(std::min<std::size_t>(resto, 9));
+// A ordenação com chaves preguiçosas. Numa lista de endereços parecidos, a ordem de
+// quase todas as linhas se decide nos primeiros 16 bytes da chave, mas montar a chave
+// inteira de cada linha lia e gravava a linha toda (e alocava uma área do tamanho da
+// lista). Aqui a chave de uma linha só ASCII nunca é montada: cada nível da ordenação
+// pede os 8 pesos seguintes, calculados direto das células, e só para as linhas que
+// ainda empatam. As linhas com algum byte fora do ASCII (acentos) têm a chave inteira
+// montada antes, como sempre: os pesos secundários vão no fim e dependem da linha toda.
+// Os bytes de cada parte são exatamente os da chave inteira, então a ordem é a mesma.
+class OrdenacaoPreguicosa {
+public:
+    OrdenacaoPreguicosa(const GradeTexto& grade, int coluna,
+                        const std::array<std::uint8_t, 128>& primario)
+        : gGrade(grade), gColuna(coluna), gPrimario(primario),
+          gTrechos(std::uint32_t(2 * grade.colunas() + 1)) {}
+
+    // Cursor de uma linha: o trecho da chave (0 = a célula da coluna, 1 = "%", depois
+    // as células unidas por "\n") e o byte dentro dele. Linha com chave pronta:
+    // trecho = pronta e pos = índice em gProntas.
+    struct Cursor {
+        std::uint32_t trecho = 0;
+        std::uint32_t pos = 0;
+    };
+    static constexpr std::uint32_t pronta = 0xFFFFFFFFu;
+
+    std::vector<Cursor> cursores;
+    std::vector<std::string> prontas;
+
+    void ordenar(ItemParte* ini, ItemParte* fim) {
+        Apoio a;
+        ordenarFaixa(ini, fim, 0, a, true);
     }
-    // Partes iguais com menos bytes: a chave curta é prefixo da longa (o enchimento com
-    // zeros coincide com os bytes dela) e vem antes, como na comparação da chave inteira.
-    std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
-        if (a.parte != b.parte)
-            return a.parte < b.parte;
-        if (a.resto != b.resto)
-            return a.resto < b.resto;
-        return a.linha < b.linha;
-    });
-    for (ItemParte* a = ini; a != fim;) {
-        ItemParte* b = a + 1;
-        while (b != fim && b->parte == a->parte && b->resto == a->resto)
-            ++b;
-        if (a->resto == 9 && b - a > 1)
-            ordenarFaixa(a, b, desloc + 8, posicoes, tamanhos, todas);
-        a = b;
+
+private:
+    std::string_view trecho(std::uint32_t linha, std::uint32_t t) const {
+        static constexpr char porcento = '%';
+        static constexpr char quebra = '\n';
+        if (t == 0)
+            return gGrade.bytes(int(linha) + 1, gColuna);
+        if (t == 1)
+            return {&porcento, 1};
+        if ((t & 1u) == 1)
+            return {&quebra, 1};
+        return gGrade.bytes(int(linha) + 1, int((t - 2) / 2));
     }
+
+    // Os próximos pesos (até max) de uma linha só ASCII, avançando o cursor.
+    unsigned gerar(std::uint32_t linha, Cursor& c, unsigned char* destino, unsigned max) const {
+        unsigned escritos = 0;
+        while (escritos < max && c.trecho < gTrechos) {
+            const std::string_view t = trecho(linha, c.trecho);
+            while (c.pos < t.size() && escritos < max) {
+                const std::uint8_t p = gPrimario[uchar(t[c.pos++])];
+                destino[escritos] = p;
+                escritos += p != 0;
+            }
+            if (c.pos >= t.size()) {
+                ++c.trecho;
+                c.pos = 0;
+            }
+        }
+        return escritos;
+    }
+
+    void calcularParte(ItemParte& it, std::size_t desloc) {
+        Cursor& c = cursores[it.linha];
+        if (c.trecho == pronta) {
+            const std::string& k = prontas[c.pos];
+            const std::size_t resto = k.size() > desloc ? k.size() - desloc : 0;
+            it.parte = prefixo(std::string_view(k).substr(std::min(desloc, k.size()),
+                                                          std::min<std::size_t>(resto, 8)));
+            it.resto = std::uint32_t(std::min<std::size_t>(resto, 9));
+            return;
+        }
+        unsigned char b[8] = {};
+        const unsigned w = gerar(it.linha, c, b, 8);
+        unsigned resto = w;
+        if (w == 8) {
+            // Há mais depois destes 8? Olha sem avançar o cursor.
+            Cursor espia = c;
+            unsigned char mais;
+            resto = gerar(it.linha, espia, &mais, 1) == 1 ? 9 : 8;
+        }
+        std::uint64_t p = 0;
+        for (unsigned char x : b)
+            p = (p << 8) | x;
+        it.parte = p;
+        it.resto = resto;
+    }
+
+    // Ordena a faixa por (parte, resto) mantendo a ordem atual nos empates (que é a das
+    // linhas): radix LSD só nos bytes que variam dentro da faixa.
+    // O que cada linha de execução usa só para si.
+    struct Apoio {
+        std::vector<ItemParte> itens;
+        std::string restos;
+        std::vector<std::uint32_t> inicios;
+    };
+
+    void ordenarNivel(ItemParte* ini, ItemParte* fim, Apoio& apoio) {
+        const std::size_t n = std::size_t(fim - ini);
+        if (n < 64) {
+            std::sort(ini, fim, [](const ItemParte& a, const ItemParte& b) {
+                if (a.parte != b.parte)
+                    return a.parte < b.parte;
+                if (a.resto != b.resto)
+                    return a.resto < b.resto;
+                return a.linha < b.linha;
+            });
+            return;
+        }
+        std::uint64_t e = ~std::uint64_t(0), ou = 0;
+        std::uint32_t menorResto = 9, maiorResto = 0;
+        std::array<std::array<std::uint32_t, 256>, 8> contagem{};
+        std::array<std::uint32_t, 10> contagemResto{};
+        for (const ItemParte* it = ini; it != fim; ++it) {
+            e &= it->parte;
+            ou |= it->parte;
+            menorResto = std::min(menorResto, it->resto);
+            maiorResto = std::max(maiorResto, it->resto);
+            ++contagemResto[it->resto];
+            for (unsigned k = 0; k < 8; ++k)
+                ++contagem[k][(it->parte >> (8 * k)) & 0xFF];
+        }
+        const std::uint64_t varia = e ^ ou;
+        ItemParte* de = ini;
+        if (apoio.itens.size() < n)
+            apoio.itens.resize(n);
+        ItemParte* para = apoio.itens.data();
+        auto espalhar = [&](auto chaveDe, std::uint32_t* cont, std::size_t baldes) {
+            std::uint32_t soma = 0;
+            for (std::size_t k = 0; k < baldes; ++k) {
+                const std::uint32_t c = cont[k];
+                cont[k] = soma;
+                soma += c;
+            }
+            for (ItemParte* it = de; it != de + n; ++it)
+                para[cont[chaveDe(*it)]++] = *it;
+            std::swap(de, para);
+        };
+        if (menorResto != maiorResto)
+            espalhar([](const ItemParte& it) { return it.resto; }, contagemResto.data(), 10);
+        for (unsigned k = 0; k < 8; ++k)
+            if ((varia >> (8 * k)) & 0xFF)
+                espalhar([k](const ItemParte& it) { return (it.parte >> (8 * k)) & 0xFF; },
+                         contagem[k].data(), 256);
+        if (de != ini)
+            std::copy(de, de + n, ini);
+    }
+
+    // Uma faixa pequena (quase sempre um grupo de linhas repetidas, que empatam até o
+    // fim da chave): o resto da chave de cada uma de uma vez e uma comparação direta, em
+    // vez de descer 8 bytes por nível.
+    void ordenarPequena(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio) {
+        std::string& restos = apoio.restos;
+        std::vector<std::uint32_t>& inicios = apoio.inicios;
+        restos.clear();
+        inicios.clear();
+        for (ItemParte* it = ini; it != fim; ++it) {
+            inicios.push_back(std::uint32_t(restos.size()));
+            Cursor& c = cursores[it->linha];
+            if (c.trecho == pronta) {
+                const std::string& k = prontas[c.pos];
+                if (k.size() > desloc)
+                    restos.append(k, desloc);
+                continue;
+            }
+            unsigned char b[64];
+            for (unsigned w; (w = gerar(it->linha, c, b, sizeof b)) > 0;)
+                restos.append(reinterpret_cast<const char*>(b), w);
+        }
+        inicios.push_back(std::uint32_t(restos.size()));
+        const std::size_t n = std::size_t(fim - ini);
+        // parte guarda, só aqui, o índice do item em inicios
+        for (std::size_t i = 0; i < n; ++i)
+            ini[i].parte = i;
+        const std::string_view todos(restos);
+        auto resto = [&](const ItemParte& it) {
+            return todos.substr(inicios[it.parte], inicios[it.parte + 1] - inicios[it.parte]);
+        };
+        std::sort(ini, fim, [&](const ItemParte& a, const ItemParte& b) {
+            const int c = resto(a).compare(resto(b));
+            return c != 0 ? c < 0 : a.linha < b.linha;
+        });
+    }
+
+    // Um grupo que empatou até desloc: pequeno, compara o resto; grande, desce um nível.
+    void ordenarGrupo(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio,
+                      bool dividir) {
+        if (fim - ini <= maxPequena)
+            ordenarPequena(ini, fim, desloc, apoio);
+        else
+            ordenarFaixa(ini, fim, desloc, apoio, dividir);
+    }
+
+    void ordenarFaixa(ItemParte* ini, ItemParte* fim, std::size_t desloc, Apoio& apoio,
+                      bool dividir) {
+        for (;;) {
+            for (ItemParte* it = ini; it != fim; ++it)
+                calcularParte(*it, desloc);
+            ordenarNivel(ini, fim, apoio);
+            // Partes iguais com menos bytes: a chave curta é prefixo da longa e vem antes.
+            std::vector<std::pair<ItemParte*, ItemParte*>> grupos;
+            bool inteira = false;
+            for (ItemParte* a = ini; a != fim;) {
+                ItemParte* b = a + 1;
+                while (b != fim && b->parte == a->parte && b->resto == a->resto)
+                    ++b;
+                if (a->resto == 9 && b - a > 1) {
+                    if (a == ini && b == fim)
+                        inteira = true; // a faixa inteira empata: desce sem recursão
+                    else
+                        grupos.emplace_back(a, b);
+                }
+                a = b;
+            }
+            if (inteira) {
+                desloc += 8;
+                continue;
+            }
+            // Dividir entre linhas de execução só compensa com muitos grupos; poucos e
+            // grandes (um status só, o começo comum dos endereços) descem antes aqui.
+            if (dividir && fim - ini >= minimoDividir && grupos.size() >= 64)
+                ordenarGruposEmParalelo(grupos, desloc + 8);
+            else
+                for (const auto& [a, b] : grupos)
+                    ordenarGrupo(a, b, desloc + 8, apoio, dividir);
+            return;
+        }
+    }
+
+    // Os grupos de uma faixa grande são independentes (cada linha está num só, e a grade
+    // só é lida): repartidos em blocos contíguos de tamanho parecido, um por linha de
+    // execução. É a parte que lê linhas espalhadas pela memória (as repetidas), e as
+    // esperas de várias linhas de execução se sobrepõem.
+    void ordenarGruposEmParalelo(const std::vector<std::pair<ItemParte*, ItemParte*>>& grupos,
+                                 std::size_t desloc) {
+        std::size_t total = 0;
+        for (const auto& [a, b] : grupos)
+            total += std::size_t(b - a);
+        const int linhas = std::clamp(QThread::idealThreadCount(), 1, 8);
+        if (linhas < 2 || total < 4096) {
+            Apoio apoio;
+            for (const auto& [a, b] : grupos)
+                ordenarGrupo(a, b, desloc, apoio, false);
+            return;
+        }
+        std::vector<std::size_t> cortes{0};
+        std::size_t acumulado = 0;
+        for (std::size_t g = 0; g < grupos.size(); ++g) {
+            acumulado += std::size_t(grupos[g].second - grupos[g].first);
+            if (acumulado * std::size_t(linhas) >= total * cortes.size() && g + 1 < grupos.size())
+                cortes.push_back(g + 1);
+        }
+        cortes.push_back(grupos.size());
+        std::vector<std::unique_ptr<QThread>> execucoes;
+        for (std::size_t k = 0; k + 1 < cortes.size(); ++k) {
+            const std::size_t de = cortes[k];
+            const std::size_t ate = cortes[k + 1];
+            if (de == ate)
+                continue;
+            execucoes.emplace_back(QThread::create([this, &grupos, de, ate, desloc] {
+                Apoio apoio;
+                for (std::size_t g = de; g < ate; ++g)
+                    ordenarGrupo(grupos[g].first, grupos[g].second, desloc, apoio, false);
+            }));
+            execucoes.back()->start();
+        }
+        for (auto& e : execucoes)
+            e->wait();
+    }
+
+    const GradeTexto& gGrade;
+    const int gColuna;
+    const std::array<std::uint8_t, 128>& gPrimario;
+    const std::uint32_t gTrechos;
+    static constexpr std::ptrdiff_t maxPequena = 16;
+    static constexpr std::ptrdiff_t minimoDividir = 1 << 16;
+};
+
+bool soAscii(std::string_view s) {
+    std::size_t i = 0;
+    std::uint64_t ou = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        ou |= w;
+    }
+    for (; i < s.size(); ++i)
+        ou |= uchar(s[i]);
+    return (ou & 0x8080808080808080ull) == 0;
 }
 
 } // namespace
+
+bool ColacaoLista::ordenarPreguicoso(const GradeTexto& grade, int coluna,
+                                     std::vector<std::uint32_t>& ordem) const {
+    const std::size_t n = ordem.size();
+    OrdenacaoPreguicosa o(grade, coluna, gPrimario);
+    o.cursores.resize(n);
+    std::string sec;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int linha = int(i) + 1;
+        bool ascii = soAscii(grade.bytes(linha, coluna));
+        for (int c = 0; ascii && c < grade.colunas(); ++c)
+            ascii = soAscii(grade.bytes(linha, c));
+        if (ascii)
+            continue;
+        // Linha com acento (ou fora do repertório): a chave inteira, agora.
+        std::string k;
+        std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
+        for (int c = 0; c < grade.colunas(); ++c)
+            maximo += grade.bytes(linha, c).size();
+        k.assign(maximo, '\0');
+        char* const base = k.data();
+        char* p = base;
+        sec.clear();
+        bool temAcento = false;
+        bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
+                  pesos("%", p, base, sec, temAcento);
+        for (int c = 0; ok && c < grade.colunas(); ++c) {
+            if (c > 0)
+                ok = pesos("\n", p, base, sec, temAcento);
+            ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
+        }
+        if (!ok)
+            return false;
+        k.resize(std::size_t(p - base));
+        if (temAcento) {
+            k.push_back('\0');
+            k += sec;
+        }
+        o.cursores[i] = {OrdenacaoPreguicosa::pronta, std::uint32_t(o.prontas.size())};
+        o.prontas.push_back(std::move(k));
+    }
+    std::vector<ItemParte> partes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        partes[i].linha = std::uint32_t(i);
+    o.ordenar(partes.data(), partes.data() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        ordem[i] = partes[i].linha;
+    return true;
+}
 
 std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int coluna) const {
     const std::size_t n = std::size_t(grade.linhas() - 1);
@@ -309,6 +622,8 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     for (std::size_t i = 0; i < n; ++i)
         ordem[i] = std::uint32_t(i);
     if (n < 2)
+        return ordem;
+    if (gRapida && ordenarPreguicoso(grade, coluna, ordem))
         return ordem;
 
     if (!gRapida) {
@@ -397,18 +712,6 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     }
 
     const std::string_view todas(area.get(), usado);
-    if (lentos.empty()) {
-        std::vector<std::uint32_t> tamanhos(n);
-        std::vector<ItemParte> partes(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            tamanhos[i] = itens[i].ref;
-            partes[i].linha = std::uint32_t(i);
-        }
-        ordenarFaixa(partes.data(), partes.data() + n, 0, posicoes, tamanhos, todas);
-        for (std::size_t i = 0; i < n; ++i)
-            ordem[i] = partes[i].linha;
-        return ordem;
-    }
     auto textoDe = [&](const Item& it) {
         return (it.ref & marcaLenta) ? lentos[it.ref & ~marcaLenta]
                                      : textoChave(grade, int(it.linha) + 1, coluna);

@@ -52,6 +52,10 @@ private:
     };
     void calibrar();
     bool conferir() const;
+    // A ordenação com chaves montadas aos poucos; false (e nada feito) quando alguma
+    // linha tem caractere fora do repertório da chave própria.
+    bool ordenarPreguicoso(const GradeTexto& grade, int coluna,
+                           std::vector<std::uint32_t>& ordem) const;
     // Acrescenta à chave os pesos de um texto; false se ficou fora do repertório.
     // Escreve os pesos primários em prim (que avança); inicio é o começo da chave que
     // está sendo montada. Cabe sempre: cada byte dá no máximo um peso.

@@ -512,6 +512,116 @@ TEST_F(ListaTrabalhoTeste, OrdemPeloStatusIgualAOrdenacaoEstavelPeloColador) {
     }
 }
 
+TEST_F(ListaTrabalhoTeste, OrdemDeListaGrandeDeRepetidosIgualAOrdenacaoEstavelPeloColador) {
+    // Como a lista de um milhão de linhas da limpeza, em pequeno: quase todas com o mesmo
+    // status, endereços com um começo comum longo (a ordem só se decide depois de 16, 24
+    // bytes da chave), grupos de linhas repetidas de vários tamanhos (de 2 a 40 cópias, em
+    // outra caixa às vezes), caracteres que o colador ignora ou põe antes de tudo no meio
+    // do endereço (\u0001, tabulação) e nomes com acento que empatam com os sem acento.
+    QRandomGenerator r(1217);
+    QList<QStringList> linhas;
+    const QStringList nomes = {"", "Joao", "João", "joão", "JOAO", "Ângela", "angela"};
+    for (int i = 0; linhas.size() < 3000; ++i) {
+        QString email = QStringLiteral("cliente%1@empresa%2.com.br")
+                            .arg(int(r.bounded(400)), 6, 10, QLatin1Char('0'))
+                            .arg(int(r.bounded(3)));
+        switch (r.bounded(12)) {
+        case 0:
+            email.insert(int(r.bounded(int(email.size()))), QChar(0x0001));
+            break;
+        case 1:
+            email.insert(int(r.bounded(int(email.size()))), QLatin1Char('\t'));
+            break;
+        case 2:
+            email += QStringLiteral(".x");
+            break;
+        default:
+            break;
+        }
+        QStringList linha = {QString(r.bounded(10) ? "" : "1"), QString(r.bounded(12) ? "" : "6"),
+                             email, nomes.at(r.bounded(int(nomes.size())))};
+        const int copias = r.bounded(4) == 0 ? 1 + int(r.bounded(i % 10 == 0 ? 40 : 3)) : 0;
+        linhas.append(linha);
+        for (int k = 0; k < copias; ++k) {
+            QStringList c = linha;
+            if (r.bounded(3) == 0)
+                c[2] = c[2].toUpper();
+            linhas.append(c);
+        }
+    }
+    // embaralha: os repetidos ficam espalhados pela lista, como numa lista de verdade
+    for (qsizetype i = linhas.size() - 1; i > 0; --i)
+        linhas.swapItemsAt(i, r.bounded(i + 1));
+    carregar(linhas);
+    const ColacaoLista& c = gLista->colacao();
+    ASSERT_TRUE(c.chaveRapida());
+    for (int col : {1, 2})
+        for (bool desc : {true, false}) {
+            carregar(linhas);
+            std::vector<int> ref(std::size_t(linhas.size()));
+            std::vector<QString> chaves;
+            for (int i = 0; i < int(linhas.size()); ++i) {
+                ref[std::size_t(i)] = i;
+                chaves.push_back(ColacaoLista::textoChave(gLista->grade(), i + 1, col));
+            }
+            std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
+                return c.comparar(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
+            });
+            if (desc)
+                std::reverse(ref.begin(), ref.end());
+            gLista->SortStringGrid(col, desc);
+            for (int i = 0; i < int(ref.size()); ++i)
+                ASSERT_EQ(gLista->valoresLinha(i + 1), linhas.at(ref[std::size_t(i)]))
+                    << "coluna " << col << (desc ? " desc" : "") << ", linha " << i + 1;
+        }
+}
+
+TEST_F(ListaTrabalhoTeste, OrdemDeListaDeCemMilLinhasIgualAOrdenacaoEstavelPelaChave) {
+    // Acima de 65.536 linhas os grupos que empatam no começo da chave são ordenados por
+    // várias linhas de execução. A referência é um stable_sort pela chave inteira de cada
+    // linha (a chave própria, que os testes acima conferem contra o QCollator): a ordem
+    // tem de ser a mesma, repetidos espalhados e empates incluídos. O mesmo cliente em
+    // vários domínios faz grupos que empatam nos primeiros 16 bytes e só se decidem
+    // depois, fora da ordem das linhas.
+    QRandomGenerator r(20261217);
+    QList<QStringList> linhas;
+    const QStringList nomes = {"", "", "", "Joao", "João", "Ana"};
+    for (int i = 0; i < 100000; ++i) {
+        if (i > 10 && r.bounded(4) == 0) {
+            QStringList c = linhas.at(r.bounded(i));
+            if (r.bounded(3) == 0)
+                c[2] = c[2].toUpper();
+            linhas.append(c);
+            continue;
+        }
+        linhas.append({QString(r.bounded(25) ? "" : "1"), QString(r.bounded(25) ? "" : "6"),
+                       QStringLiteral("cliente%1@empresa%2.com.br").arg(i % 30011).arg(i % 503),
+                       nomes.at(r.bounded(int(nomes.size())))});
+    }
+    carregar(linhas);
+    const ColacaoLista& c = gLista->colacao();
+    ASSERT_TRUE(c.chaveRapida());
+    for (int col : {1, 2}) {
+        carregar(linhas);
+        std::vector<std::string> chaves(std::size_t(linhas.size()));
+        std::vector<int> ref(std::size_t(linhas.size()));
+        for (int i = 0; i < int(linhas.size()); ++i) {
+            ref[std::size_t(i)] = i;
+            std::string utf8;
+            acrescentarUtf8(ColacaoLista::textoChave(gLista->grade(), i + 1, col), utf8);
+            ASSERT_TRUE(c.chave(utf8, chaves[std::size_t(i)]));
+        }
+        std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
+            return ColacaoLista::compararChaves(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
+        });
+        std::reverse(ref.begin(), ref.end());
+        gLista->SortStringGrid(col, true);
+        for (int i = 0; i < int(ref.size()); ++i)
+            ASSERT_EQ(gLista->valoresLinha(i + 1), linhas.at(ref[std::size_t(i)]))
+                << "coluna " << col << ", linha " << i + 1;
+    }
+}
+
 TEST_F(ListaTrabalhoTeste, EdicaoDeCelulaMarcaEditadoEDesfazListaAutomatica) {
     enderecos({"a@x"});
     ListaTrabalho& l = *gLista;
