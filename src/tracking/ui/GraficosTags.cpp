@@ -104,9 +104,18 @@ void BarrasTags::mostrar(const QStringList& rotulos, const QList<qint64>& valore
     if (rotulos != gRotulos) {
         limparCategorias(gEixoX);
         gEixoX->setRange(-0.5, rotulos.size() - 0.5);
+        // Um período de 30 dias repete o número do dia, e o eixo não aceita categorias
+        // iguais: a repetida ganha um espaço no fim, que não aparece.
+        QStringList visiveis;
+        QList<int> posicoes;
         for (int i = 0; i < rotulos.size(); ++i)
-            if (!rotulos.at(i).isEmpty())
-                gEixoX->append(rotulos.at(i) + QString(i, QChar(0x200B)), i);
+            if (!rotulos.at(i).isEmpty()) {
+                visiveis << rotulos.at(i);
+                posicoes << i;
+            }
+        visiveis = categoriasUnicas(visiveis);
+        for (int k = 0; k < visiveis.size(); ++k)
+            gEixoX->append(visiveis.at(k), posicoes.at(k));
         gRotulos = rotulos;
     }
     gEixoY->setRange(0, maior > 0 ? double(maior) : 1.0);

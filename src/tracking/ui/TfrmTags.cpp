@@ -724,8 +724,10 @@ void TfrmTags::redesenharHoras() {
 void TfrmTags::redesenharDias() {
     QStringList rotulos, dicas, dicasUnicos;
     QList<qint64> total, unicos;
-    // Com muitos dias, só alguns rótulos cabem embaixo das barras.
-    const int passo = gPaineis.dias.size() > 16 ? 2 : 1;
+    // Com muitos dias, só alguns rótulos cabem embaixo das barras: até 11 números, que
+    // com dois algarismos ainda cabem inteiros na largura do painel (mais que isso o
+    // gráfico os troca por reticências).
+    const int passo = std::max<int>(1, int((gPaineis.dias.size() + 10) / 11));
     for (int i = 0; i < gPaineis.dias.size(); ++i) {
         const E::PorDia& d = gPaineis.dias.at(i);
         rotulos << (i % passo == 0 ? QString::number(d.dia.day()) : QString());

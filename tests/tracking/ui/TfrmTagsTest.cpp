@@ -361,10 +361,8 @@ TEST_F(TfrmTagsTest, redesenhoComOutrosDadosNaoDeixaNadaDoAnterior) {
     ASSERT_EQ(barras(j.grfDias).first.size(), 31);
     EXPECT_EQ(barras(j.grfDias).first.at(30), 3.0);
     const QStringList dias30 = categorias(j.grfDias, Qt::Horizontal);
-    ASSERT_EQ(dias30.size(), 16); // um rótulo a cada dois dias
-    EXPECT_EQ(dias30.first(), QStringLiteral("17"));
-    EXPECT_EQ(dias30.at(1), QStringLiteral("19"));
-    EXPECT_EQ(dias30.last(), QStringLiteral("17"));
+    // Um rótulo a cada três dias: com dois algarismos, mais que isso vira reticências.
+    EXPECT_EQ(dias30, (QStringList{"17", "20", "23", "26", "29", "2", "5", "8", "11", "14", "17"}));
 
     // Período sem eventos depois de um com: nada do anterior fica.
     j.data1->setDate(QDate(2026, 10, 1));
