@@ -20,14 +20,12 @@
 #include "ServidorSmtp.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -59,14 +57,14 @@ public:
     ServidorFtp(const ServidorFtp&) = delete;
     ServidorFtp& operator=(const ServidorFtp&) = delete;
 
-    bool iniciar(const OpcoesServidorFtp& o = {}, int esperaMs = 15000) {
+    bool iniciar(const OpcoesServidorFtp& o = {}, int esperaMs = 60000) {
         parar();
         QDir().mkpath(raiz());
         QFile::remove(arquivoRegistro());
         QString erroCertificados;
         const QString certificados = ServidorSmtp::certificadosCompartilhados(&erroCertificados);
         if (o.modo != QLatin1String("nenhum") && certificados.isEmpty()) {
-            gErro = QStringLiteral("sem certificados de teste: ") + erroCertificados;
+            gPar.definirErro(QStringLiteral("sem certificados de teste: ") + erroCertificados);
             return false;
         }
         gCertificados = certificados;
@@ -90,41 +88,13 @@ public:
         for (const QString& m : o.mudos)
             args << QStringLiteral("--mudo") << m;
 
-        gProcesso.start(ServidorSmtp::python(), args);
-        gPorta = 0;
-        gErro.clear();
-        QByteArray saida;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (gPorta == 0 && relogio.elapsed() < esperaMs &&
-               gProcesso.state() != QProcess::NotRunning) {
-            gProcesso.waitForReadyRead(200);
-            saida += gProcesso.readAllStandardOutput();
-            const qsizetype i = saida.indexOf("PORTA ");
-            if (i >= 0 && saida.indexOf('\n', i) > i)
-                gPorta = saida.mid(i + 6, saida.indexOf('\n', i) - i - 6).trimmed().toInt();
-        }
-        if (gPorta == 0) {
-            gErro = QStringLiteral("o servidor FTP de teste não subiu: ") +
-                    QString::fromUtf8(gProcesso.readAllStandardError());
-            parar();
-            return false;
-        }
-        return true;
+        return gPar.iniciar(QStringLiteral("servidor FTP"), args, esperaMs);
     }
 
-    void parar() {
-        if (gProcesso.state() == QProcess::NotRunning)
-            return;
-        gProcesso.closeWriteChannel();
-        if (!gProcesso.waitForFinished(3000)) {
-            gProcesso.kill();
-            gProcesso.waitForFinished(3000);
-        }
-    }
+    void parar() { gPar.parar(); }
 
-    int porta() const { return gPorta; }
-    QString erro() const { return gErro; }
+    int porta() const { return gPar.porta(); }
+    QString erro() const { return gPar.erro(); }
     QString raiz() const { return gPasta + QStringLiteral("/raiz"); }
     QString arquivoRegistro() const { return gPasta + QStringLiteral("/comandos.jsonl"); }
     void confiarNaCA() const {
@@ -159,7 +129,5 @@ public:
 private:
     QString gPasta;
     QString gCertificados;
-    QProcess gProcesso;
-    int gPorta = 0;
-    QString gErro;
+    ProcessoPar gPar;
 };

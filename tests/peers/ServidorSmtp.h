@@ -29,16 +29,16 @@
 // O servidor também se encerra sozinho depois de limiteS segundos ou quando o processo
 // do teste morre (a entrada padrão dele fecha).
 
+#include "ProcessoPar.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -113,8 +113,9 @@ public:
         return fontes + QStringLiteral("/peers/servidor_smtp.py");
     }
 
-    // O Python do sistema: é nele que o Debian instala o aiosmtpd.
-    static QString python() { return QStringLiteral("/usr/bin/python3"); }
+    static QString python() {
+        return ProcessoPar::python();
+    }
 
     static bool gerarCertificados(const QString& pasta, QString* erro = nullptr) {
         QProcess p;
@@ -145,12 +146,14 @@ public:
 
     ServidorSmtp(const QString& pasta, const QString& pastaCertificados)
         : gPasta(pasta), gCertificados(pastaCertificados) {}
-    ~ServidorSmtp() { parar(); }
+    ~ServidorSmtp() {
+        parar();
+    }
     ServidorSmtp(const ServidorSmtp&) = delete;
     ServidorSmtp& operator=(const ServidorSmtp&) = delete;
 
     // Inicia e espera a porta. Falso quando não subiu a tempo (ver erro()).
-    bool iniciar(const OpcoesServidorSmtp& o = {}, int esperaMs = 15000) {
+    bool iniciar(const OpcoesServidorSmtp& o = {}, int esperaMs = 60000) {
         parar();
         QDir().mkpath(gPasta);
         QStringList args = {script(),
@@ -180,45 +183,31 @@ public:
         if (o.descartar)
             args << QStringLiteral("--descartar");
 
-        gProcesso.start(python(), args);
-        gPorta = 0;
-        gErro.clear();
-        QByteArray saida;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (gPorta == 0 && relogio.elapsed() < esperaMs &&
-               gProcesso.state() != QProcess::NotRunning) {
-            gProcesso.waitForReadyRead(200);
-            saida += gProcesso.readAllStandardOutput();
-            const qsizetype i = saida.indexOf("PORTA ");
-            if (i >= 0 && saida.indexOf('\n', i) > i)
-                gPorta = saida.mid(i + 6, saida.indexOf('\n', i) - i - 6).trimmed().toInt();
-        }
-        if (gPorta == 0) {
-            gErro = QStringLiteral("o servidor SMTP de teste não subiu: ") +
-                    QString::fromUtf8(gProcesso.readAllStandardError());
-            parar();
-            return false;
-        }
-        return true;
+        return gPar.iniciar(QStringLiteral("servidor SMTP"), args, esperaMs);
     }
 
     void parar() {
-        if (gProcesso.state() == QProcess::NotRunning)
-            return;
-        gProcesso.closeWriteChannel(); // o servidor vê o fim da entrada e sai
-        if (!gProcesso.waitForFinished(3000)) {
-            gProcesso.kill();
-            gProcesso.waitForFinished(3000);
-        }
+        gPar.parar();
     }
 
-    int porta() const { return gPorta; }
-    qint64 pid() const { return gProcesso.processId(); }
-    QString erro() const { return gErro; }
-    QString pasta() const { return gPasta; }
-    QString arquivoCA() const { return gCertificados + QStringLiteral("/ca.pem"); }
-    void confiarNaCA() const { qputenv("VEXILO_CA_BUNDLE", QFile::encodeName(arquivoCA())); }
+    int porta() const {
+        return gPar.porta();
+    }
+    qint64 pid() const {
+        return gPar.pid();
+    }
+    QString erro() const {
+        return gPar.erro();
+    }
+    QString pasta() const {
+        return gPasta;
+    }
+    QString arquivoCA() const {
+        return gCertificados + QStringLiteral("/ca.pem");
+    }
+    void confiarNaCA() const {
+        qputenv("VEXILO_CA_BUNDLE", QFile::encodeName(arquivoCA()));
+    }
 
     QList<MensagemSmtp> mensagens() const {
         QList<MensagemSmtp> lista;
@@ -314,7 +303,5 @@ public:
 private:
     QString gPasta;
     QString gCertificados;
-    QProcess gProcesso;
-    int gPorta = 0;
-    QString gErro;
+    ProcessoPar gPar;
 };
