@@ -17,7 +17,6 @@
 #include "sending/ui/TfrmCaixaSaida.h"
 #include "sending/ui/TfrmEnviar.h"
 #include "sending/ui/TfrmSpintax.h"
-#include "tracking/LinksRastreamento.h"
 
 #include <QBoxLayout>
 #include <QMenu>
@@ -154,42 +153,31 @@ void LigacaoEnvio::selecionarEnvio() {
         return;
     }
 
-    std::unique_ptr<FonteMensagemPagina> daPagina;
-    if (!gFonte && gAbas->mensagem())
-        daPagina = std::make_unique<FonteMensagemPagina>(gAbas->mensagem());
-    FonteMensagem* escolhida = gFonte;
-    if (!escolhida)
-        escolhida = daPagina ? static_cast<FonteMensagem*>(daPagina.get()) : &gFonteArquivo;
-    FonteMensagem& fonte = *escolhida;
-    EntradaPreparacao en;
-    en.converterAcentos = fonte.conversorAcentos();
-    const QString codigo = fonte.codigoFonte();
-    en.html = en.converterAcentos ? en.converterAcentos(codigo) : codigo;
-    en.versaoTexto = fonte.versaoTexto();
-    en.anexos = fonte.anexos();
-    en.assunto = campos.assunto;
-    en.formato = campos.formatoMensagem;
-    en.nomeRemetente = campos.nomeRemetente;
-    en.emailResposta = campos.emailResposta;
-    en.semRemetente = campos.semRemetente;
-    en.usarDescadastramento = e.usarDescadastramento;
-    en.codigoDescadastramento = gExclusao->configuracoes.gCodUser;
-    en.textoDescadastramento = gExclusao->configuracoes.gTextoDescadastramento;
-    en.paginaDescadastramento = ConfiguracoesDescadastramento::paginaDescadastramento();
-    en.rastreamento = e.rastreamento;
-    en.baseRastreamento = LinksRastreamento::enderecoServico();
-    en.segredoRastreamento = e.rastreamento.segredo();
-    en.usarExclusao = e.usarExclusao;
-    if (e.usarExclusao)
-        en.exclusao =
-            gExclusao->listas.carregarConjunto(gExclusao->listas.getIDBlackList(e.nomeExclusao));
-
+    EntradaPreparacao en = entradaPreparacao(e, campos);
     gPreparacao =
         std::make_unique<PreparacaoCampanha>(lista, gCaixaPreparacao.get(), CLNegGrid::instancia());
     connect(gPreparacao.get(), &PreparacaoCampanha::processamento, painel,
             &PainelProcessamento::setProc);
     connect(gPreparacao.get(), &PreparacaoCampanha::mostrarDestinatarios, gMain,
             [this] { gMain->mostrarAba(TfrmMain::abaDestinatarios); });
-    if (gPreparacao->EnviaParaOutbox(en, e.agrupamento))
+    if (gPreparacao->EnviaParaOutbox(std::move(en), e.agrupamento))
         gCaixa->exibir();
+}
+
+EntradaPreparacao LigacaoEnvio::entradaPreparacao(const TfrmEnviar::Escolha& e,
+                                                  const CamposCampanha& campos) {
+    std::unique_ptr<FonteMensagemPagina> daPagina;
+    if (!gFonte && gAbas->mensagem())
+        daPagina = std::make_unique<FonteMensagemPagina>(gAbas->mensagem());
+    FonteMensagem* escolhida = gFonte;
+    if (!escolhida)
+        escolhida = daPagina ? static_cast<FonteMensagem*>(daPagina.get()) : &gFonteArquivo;
+    EscolhasEnvio escolhas;
+    escolhas.rastreamento = e.rastreamento;
+    escolhas.usarDescadastramento = e.usarDescadastramento;
+    escolhas.usarExclusao = e.usarExclusao;
+    if (e.usarExclusao)
+        escolhas.idExclusao = gExclusao->listas.getIDBlackList(e.nomeExclusao);
+    return EnvioCampanha::montarEntrada(*escolhida, campos, escolhas, gExclusao->configuracoes,
+                                        gExclusao->listas);
 }

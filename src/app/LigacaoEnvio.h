@@ -1,7 +1,9 @@
 #pragma once
 
 #include "sending/CaixaPreparacaoControlador.h"
+#include "sending/Campanha.h"
 #include "sending/FonteMensagemArquivo.h"
+#include "sending/ui/TfrmEnviar.h"
 
 #include <QObject>
 #include <memory>
@@ -40,6 +42,9 @@ public:
 
     void enviarEmails();
     void selecionarEnvio();
+    // A entrada da preparação com as escolhas do diálogo "Enviar e-mail" e os campos da
+    // campanha: a mensagem da fonte (a página do editor) e as configurações do programa.
+    EntradaPreparacao entradaPreparacao(const TfrmEnviar::Escolha& e, const CamposCampanha& campos);
     void btnCustomClick();
     PreparacaoCampanha* preparacao() const { return gPreparacao.get(); }
 

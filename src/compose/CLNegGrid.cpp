@@ -1,5 +1,6 @@
 #include "compose/CLNegGrid.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
@@ -99,7 +100,18 @@ QString CLNegGrid::expandir(const QString& valor) {
         }
         const QStringView bloco = v.mid(abre, fecha - abre + 1);
         if (bloco.contains(QLatin1Char('|'))) {
-            const QStringList alt = alternativas(bloco.toString());
+            // Numa campanha os mesmos blocos voltam em toda mensagem: as alternativas de
+            // cada um são separadas uma vez por linha de execução (o gerador é de todas;
+            // a lembrança, não, para não disputar trava com a janela de teste).
+            thread_local QHash<QString, QStringList> separados;
+            const QString chave = bloco.toString();
+            auto it = separados.constFind(chave);
+            if (it == separados.cend()) {
+                if (separados.size() >= 1024)
+                    separados.clear();
+                it = separados.insert(chave, alternativas(chave));
+            }
+            const QStringList& alt = *it;
             saida += alt.at(escolher(int(alt.size())));
         } else {
             saida += bloco;

@@ -23,7 +23,6 @@
 #include "sending/EnvioCampanha.h"
 #include "sending/PreparacaoCampanha.h"
 #include "tracking/ConfigRastreamento.h"
-#include "tracking/LinksRastreamento.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -162,6 +161,32 @@ std::optional<OpcoesEnvio> interpretar(const QStringList& argumentos, QString& e
 }
 
 } // namespace ArgumentosEnvio
+
+// ------------------------------------------------------------------ a mensagem
+
+QString FonteMensagemProjeto::codigoFonte() {
+    return ArquivoTexto::decodificar(gProjeto.mensagemHtml);
+}
+
+QString FonteMensagemProjeto::versaoTexto() {
+    return gProjeto.mensagemTexto ? ArquivoTexto::decodificar(*gProjeto.mensagemTexto) : QString();
+}
+
+QStringList FonteMensagemProjeto::anexos() {
+    QStringList r;
+    if (gProjeto.anexos)
+        for (const QString& l :
+             ArquivoTexto::decodificar(*gProjeto.anexos).split(QLatin1Char('\n')))
+            // As imagens embutidas de uma preparação anterior não são anexos.
+            if (!l.trimmed().isEmpty() &&
+                !l.trimmed().startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
+                r << l.trimmed();
+    return r;
+}
+
+EntradaPreparacao::Conversor FonteMensagemProjeto::conversorAcentos() const {
+    return &FormatosMensagem::convertToHTML;
+}
 
 // ------------------------------------------------------------------ a caixa de saída
 
@@ -397,42 +422,20 @@ bool EnvioSemJanela::montarEntrada(const ConteudoProjeto& projeto, Entrada& e) {
     }
     campos = e.campanha.instantaneo();
 
-    EntradaPreparacao& en = e.preparacao;
-    en.converterAcentos = &FormatosMensagem::convertToHTML;
-    en.html = en.converterAcentos(ArquivoTexto::decodificar(projeto.mensagemHtml));
-    en.versaoTexto =
-        projeto.mensagemTexto ? ArquivoTexto::decodificar(*projeto.mensagemTexto) : QString();
-    if (projeto.anexos)
-        for (const QString& l : ArquivoTexto::decodificar(*projeto.anexos).split(QLatin1Char('\n')))
-            // As imagens embutidas de uma preparação anterior não são anexos.
-            if (!l.trimmed().isEmpty() &&
-                !l.trimmed().startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
-                en.anexos << l.trimmed();
-    en.assunto = campos.assunto;
-    en.formato = campos.formatoMensagem;
-    en.nomeRemetente = campos.nomeRemetente;
-    en.emailResposta = campos.emailResposta;
-    en.semRemetente = campos.semRemetente;
-
-    // O que o diálogo "Enviar e-mail" propõe, como ele guardou da última vez.
+    // O que o diálogo "Enviar e-mail" propõe, como ele guardou da última vez, com as
+    // opções da linha de comando por cima.
     const ConfigEnvio cfgEnvio = ConfigEnvio::ler();
-    en.rastreamento = ConfigRastreamento::ler();
+    EscolhasEnvio escolhas;
+    escolhas.rastreamento = ConfigRastreamento::ler();
     if (gOpcoes.semRastreamento)
-        en.rastreamento.ativo = false;
-    en.baseRastreamento = LinksRastreamento::enderecoServico();
-    en.segredoRastreamento = en.rastreamento.segredo();
-    en.usarDescadastramento = gDescadastramento.gUsarLink;
-    en.codigoDescadastramento = gDescadastramento.gCodUser;
-    en.textoDescadastramento = gDescadastramento.gTextoDescadastramento;
-    en.paginaDescadastramento = ConfiguracoesDescadastramento::paginaDescadastramento();
-
-    qint64 idLista = 0;
+        escolhas.rastreamento.ativo = false;
+    escolhas.usarDescadastramento = gDescadastramento.gUsarLink;
     if (gOpcoes.listaExclusao) {
         const QString nome = *gOpcoes.listaExclusao;
-        en.usarExclusao = true;
+        escolhas.usarExclusao = true;
         if (nome.compare(QLatin1String("Todas"), Qt::CaseInsensitive) != 0) {
-            idLista = gListas.getIDBlackList(nome);
-            if (idLista <= 0) {
+            escolhas.idExclusao = gListas.getIDBlackList(nome);
+            if (escolhas.idExclusao <= 0) {
                 QStringList nomes{QStringLiteral("Todas")};
                 for (const RegistroLista& l : gListas.listas())
                     nomes << l.nome;
@@ -443,13 +446,15 @@ bool EnvioSemJanela::montarEntrada(const ConteudoProjeto& projeto, Entrada& e) {
             }
         }
     } else {
-        en.usarExclusao = cfgEnvio.usarExclusao;
+        escolhas.usarExclusao = cfgEnvio.usarExclusao;
         // Um nome guardado que não existe mais vale "Todas", como na janela.
-        if (en.usarExclusao && !cfgEnvio.nomeExclusao.trimmed().isEmpty())
-            idLista = std::max<qint64>(0, gListas.getIDBlackList(cfgEnvio.nomeExclusao));
+        if (escolhas.usarExclusao && !cfgEnvio.nomeExclusao.trimmed().isEmpty())
+            escolhas.idExclusao =
+                std::max<qint64>(0, gListas.getIDBlackList(cfgEnvio.nomeExclusao));
     }
-    if (en.usarExclusao)
-        en.exclusao = gListas.carregarConjunto(idLista);
+    FonteMensagemProjeto fonte(projeto);
+    e.preparacao =
+        EnvioCampanha::montarEntrada(fonte, campos, escolhas, gDescadastramento, gListas);
     return conferirArquivos(projeto, e);
 }
 
@@ -510,6 +515,13 @@ bool EnvioSemJanela::conferirArquivos(const ConteudoProjeto& projeto, Entrada& e
         }
     }
     return true;
+}
+
+std::optional<EntradaPreparacao> EnvioSemJanela::entradaPreparacao(const ConteudoProjeto& projeto) {
+    Entrada e;
+    if (!montarEntrada(projeto, e))
+        return std::nullopt;
+    return std::move(e.preparacao);
 }
 
 // ------------------------------------------------------------------ a execução

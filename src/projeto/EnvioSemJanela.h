@@ -2,6 +2,7 @@
 
 #include "projeto/ConteudoProjeto.h"
 #include "sending/ControladorCaixaSaida.h"
+#include "sending/EnvioCampanha.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,21 @@ QString ajuda();
 std::optional<OpcoesEnvio> interpretar(const QStringList& argumentos, QString& erro);
 
 } // namespace ArgumentosEnvio
+
+// A mensagem de um projeto como fonte da preparação: o HTML, a versão texto e os anexos
+// que vieram nele (sem as imagens embutidas de uma preparação anterior), com os acentos
+// convertidos como no editor.
+class FonteMensagemProjeto : public FonteMensagem {
+public:
+    explicit FonteMensagemProjeto(const ConteudoProjeto& projeto) : gProjeto(projeto) {}
+    QString codigoFonte() override;
+    QString versaoTexto() override;
+    QStringList anexos() override;
+    EntradaPreparacao::Conversor conversorAcentos() const override;
+
+private:
+    const ConteudoProjeto& gProjeto;
+};
 
 // O resultado de um envio sem janela, em destinatários (com uma mensagem por destinatário,
 // o mesmo que mensagens).
@@ -95,6 +111,12 @@ public:
     void interromper();
 
     const ResumoEnvio& resumo() const { return gResumo; }
+
+    // A entrada que a preparação receberia para este projeto (lista carregada e
+    // conferida, mensagem, campos e escolhas), sem preparar nada; vazia quando a entrada
+    // é ruim (o motivo vai para a saída de erros). Os arquivos que viajaram com o projeto
+    // só valem enquanto a preparação roda: aqui os caminhos deles já não existem.
+    std::optional<EntradaPreparacao> entradaPreparacao(const ConteudoProjeto& projeto);
 
 private:
     class Caixa;

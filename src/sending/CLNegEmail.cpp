@@ -448,6 +448,17 @@ void ocorrenciasAtributos(QStringView h, QList<qsizetype>& src, QList<qsizetype>
                 return false;
         return true;
     };
+    // Fora do ASCII, só uns poucos caracteres têm "S" ou "B" como maiúscula (o "ſ"):
+    // levantados uma vez, em vez de consultar a tabela do Unicode a cada acento do texto.
+    static const QList<char16_t> kComecosLargos = [] {
+        QList<char16_t> r;
+        for (char32_t u = 0x80; u <= 0xFFFF; ++u) {
+            const char16_t m = maiusculaExtrator(char16_t(u));
+            if (m == u'S' || m == u'B')
+                r << char16_t(u);
+        }
+        return r;
+    }();
     const QChar* d = h.data();
     const qsizetype n = h.size();
     for (qsizetype p = 0; p < n; ++p) {
@@ -458,6 +469,8 @@ void ocorrenciasAtributos(QStringView h, QList<qsizetype>& src, QList<qsizetype>
                 continue;
             m = char16_t(c & ~0x20);
         } else {
+            if (!kComecosLargos.contains(c))
+                continue;
             m = maiusculaExtrator(c);
         }
         if (m == u'S' && confere(p, kSrc, 3))

@@ -1,8 +1,13 @@
 #include "sending/EnvioCampanha.h"
 
 #include "core/Notificador.h"
+#include "exclusion/ConfiguracoesDescadastramento.h"
+#include "exclusion/TdtmUnsubscribe.h"
 #include "lists/ListaTrabalho.h"
 #include "sending/Campanha.h"
+#include "tracking/LinksRastreamento.h"
+
+#include <algorithm>
 
 namespace EnvioCampanha {
 
@@ -78,6 +83,40 @@ Conferencia conferir(ListaTrabalho* lista, Campanha& campanha, int contasAtivas)
         return parar(abaDestinatarios);
     }
     return Conferencia{true, abaNenhuma};
+}
+
+EntradaPreparacao montarEntrada(FonteMensagem& fonte, const CamposCampanha& campos,
+                                const EscolhasEnvio& escolhas,
+                                const ConfiguracoesDescadastramento& descadastramento,
+                                TdtmUnsubscribe& listas) {
+    EntradaPreparacao en;
+    en.converterAcentos = fonte.conversorAcentos();
+    const QString codigo = fonte.codigoFonte();
+    en.html = en.converterAcentos ? en.converterAcentos(codigo) : codigo;
+    en.versaoTexto = fonte.versaoTexto();
+    en.anexos = fonte.anexos();
+    en.assunto = campos.assunto;
+    en.formato = campos.formatoMensagem;
+    en.nomeRemetente = campos.nomeRemetente;
+    en.emailResposta = campos.emailResposta;
+    en.semRemetente = campos.semRemetente;
+
+    en.usarDescadastramento = escolhas.usarDescadastramento;
+    en.codigoDescadastramento = descadastramento.gCodUser;
+    en.textoDescadastramento = descadastramento.gTextoDescadastramento;
+    en.paginaDescadastramento = ConfiguracoesDescadastramento::paginaDescadastramento();
+
+    // Os valores que o diálogo completa (campo do nome, nome da campanha) valem também
+    // quando as opções vêm direto do arquivo.
+    en.rastreamento = escolhas.rastreamento;
+    en.rastreamento.normalizar();
+    en.baseRastreamento = LinksRastreamento::enderecoServico();
+    en.segredoRastreamento = en.rastreamento.segredo();
+
+    en.usarExclusao = escolhas.usarExclusao;
+    if (en.usarExclusao)
+        en.exclusao = listas.carregarConjunto(std::max<qint64>(0, escolhas.idExclusao));
+    return en;
 }
 
 } // namespace EnvioCampanha

@@ -6,7 +6,10 @@
 #include <QStringList>
 
 class Campanha;
+class ConfiguracoesDescadastramento;
 class ListaTrabalho;
+class TdtmUnsubscribe;
+struct CamposCampanha;
 
 // A mensagem como está no editor, para a preparação: a página "Mensagem" implementa
 // (acertando a visão do código-fonte com a visual antes de responder). Linha da
@@ -23,6 +26,15 @@ public:
     // A conversão dos acentos (convertToHTML); função pura, usada também na linha de
     // preparação.
     virtual EntradaPreparacao::Conversor conversorAcentos() const = 0;
+};
+
+// O que o diálogo "Enviar e-mail" decidiu para esta campanha (sem janela: o que ele
+// guardou da última vez, com as opções da linha de comando por cima).
+struct EscolhasEnvio {
+    ConfigRastreamento rastreamento;
+    bool usarDescadastramento = false;
+    bool usarExclusao = false;
+    qint64 idExclusao = 0; // 0: todas as listas de exclusão
 };
 
 // "Enviar agora" (enviarEmails): as conferências antes do diálogo de envio.
@@ -64,5 +76,15 @@ inline const QString kSemDestinatarios =
 // ainda não foi criada. Pode trocar colunas e renomear a do endereço (e então para), e
 // troca "/" por espaço no assunto da campanha (e segue).
 Conferencia conferir(ListaTrabalho* lista, Campanha& campanha, int contasAtivas);
+
+// A entrada da preparação a partir da mensagem, dos campos da campanha, das escolhas do
+// envio e das configurações (rodapé, endereço e segredo do rastreamento, lista de
+// exclusão carregada do banco). "Enviar agora" e o envio sem janela passam os dois por
+// aqui: a mesma campanha dá a mesma entrada. A grade e o agrupamento ficam para
+// EnviaParaOutbox. Linha da interface.
+EntradaPreparacao montarEntrada(FonteMensagem& fonte, const CamposCampanha& campos,
+                                const EscolhasEnvio& escolhas,
+                                const ConfiguracoesDescadastramento& descadastramento,
+                                TdtmUnsubscribe& listas);
 
 } // namespace EnvioCampanha

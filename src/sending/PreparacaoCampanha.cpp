@@ -10,6 +10,7 @@
 #include "tracking/LinksRastreamento.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -53,11 +54,52 @@ void TrabalhoPreparacao::enviarLote(bool forcar) {
     gUltimoLoteMs = gRelogioLote.elapsed();
 }
 
+void TrabalhoPreparacao::entregarLinhas(int primeira, GradeTexto bloco) {
+    QMutexLocker trava(&gTravaBlocos);
+    gProximoBloco.emplace(primeira, std::move(bloco));
+    gBlocoChegou.wakeAll();
+}
+
+bool TrabalhoPreparacao::garantirLinha(int r) {
+    if (r >= gInicioBloco && r < gInicioBloco + gBloco.linhas() - 1)
+        return true;
+    if (r >= gEntrada.linhas || r < gInicioBloco)
+        return false;
+    {
+        QMutexLocker trava(&gTravaBlocos);
+        // Espera o bloco pedido; um cancelamento (também o do fechamento do programa, que
+        // espera esta linha terminar) não pode ficar preso aqui.
+        while (!gProximoBloco) {
+            if (gCancelar)
+                return false;
+            gBlocoChegou.wait(&gTravaBlocos, QDeadlineTimer(50));
+        }
+        gInicioBloco = gProximoBloco->first;
+        gBloco = std::move(gProximoBloco->second);
+        gProximoBloco.reset();
+    }
+    // O seguinte já vai sendo copiado enquanto este é lido.
+    if (gPedidoAte < gEntrada.linhas) {
+        const int quantidade = std::min(gLinhasPorBloco, gEntrada.linhas - gPedidoAte);
+        emit pedirLinhas(gPedidoAte, quantidade);
+        gPedidoAte += quantidade;
+    }
+    return r >= gInicioBloco && r < gInicioBloco + gBloco.linhas() - 1;
+}
+
 void TrabalhoPreparacao::executar() {
     const EntradaPreparacao& e = gEntrada;
     const GradeTexto& g = e.grade;
-    const int linhas = g.linhas();
+    const int linhas = e.linhas;
     const int colunas = g.colunas();
+    gBloco = GradeTexto();
+    gInicioBloco = 1;
+    gPedidoAte = 1;
+    if (linhas > 1) {
+        const int quantidade = std::min(gLinhasPorBloco, linhas - 1);
+        emit pedirLinhas(1, quantidade);
+        gPedidoAte += quantidade;
+    }
     const int agrupamento = std::max(1, e.agrupamento);
     const bool umPorMensagem = agrupamento == 1;
 
@@ -109,6 +151,7 @@ void TrabalhoPreparacao::executar() {
     QStringList grupo;
     QList<int> linhasGrupo;
     QStringList valores;
+    bool semLinhas = false;
     while (r < linhas) {
         if (gCancelar) {
             gResumo.cancelou = true;
@@ -119,14 +162,18 @@ void TrabalhoPreparacao::executar() {
         // Um grupo é um trecho de `agrupamento` linhas seguidas; as puladas não são
         // repostas com as seguintes.
         for (int n = 0; n < agrupamento && r < linhas; ++n) {
-            const QString endereco = g.celula(r, 2).trimmed();
+            if (!garantirLinha(r)) {
+                semLinhas = true;
+                break;
+            }
+            const QString endereco = celula(r, 2).trimmed();
             bool excluido = false;
             if (e.usarExclusao && !endereco.isEmpty() && e.exclusao.contem(endereco)) {
                 gLote.append({r, 6});
                 ++gResumo.excluidos;
                 excluido = true;
             }
-            const QString st = g.celula(r, 1).trimmed();
+            const QString st = celula(r, 1).trimmed();
             if (!excluido && (st.isEmpty() || st == QLatin1String("1")) && !endereco.isEmpty()) {
                 grupo << endereco;
                 linhasGrupo << r;
@@ -146,6 +193,12 @@ void TrabalhoPreparacao::executar() {
             }
             ++r;
         }
+        // Cancelada à espera de linhas: o grupo pela metade não sai. (A lista que encolhe
+        // não chega aqui: antes de mudar de forma, o resto dela é copiado.)
+        if (semLinhas) {
+            gResumo.cancelou = gCancelar;
+            break;
+        }
         if (grupo.isEmpty()) {
             gResumo.pulouLinhas = true;
             enviarLote(false);
@@ -159,7 +212,7 @@ void TrabalhoPreparacao::executar() {
         if (umPorMensagem) {
             valores.clear();
             for (int c = 0; c < colunas; ++c)
-                valores << g.celula(linhasGrupo.first(), c);
+                valores << celula(linhasGrupo.first(), c);
             valoresCampos.clear();
             for (const Personalizacao::Campo& c :
                  Personalizacao::camposDaLinha(cabecalhos, valores))
@@ -178,7 +231,7 @@ void TrabalhoPreparacao::executar() {
 
         if (rastrear) {
             const QString nome = umPorMensagem && colNome >= 0
-                                     ? g.celula(linhasGrupo.first(), colNome).trimmed()
+                                     ? celula(linhasGrupo.first(), colNome).trimmed()
                                      : QString();
             const QString params = LinksRastreamento::parametros(
                 cfg, umPorMensagem ? grupo.first() : QString(), nome, !umPorMensagem);
@@ -259,6 +312,28 @@ PreparacaoCampanha::PreparacaoCampanha(ListaTrabalho& lista, CaixaPreparacao* ca
     : QObject(parent), gLista(lista), gCaixa(caixa), gSpintax(spintax) {
     qRegisterMetaType<QList<QPair<int, int>>>();
     qRegisterMetaType<ResumoPreparacao>();
+    // Qualquer mudança de forma da lista durante a preparação: os índices das linhas
+    // ainda não lidas deixariam de valer.
+    connect(&gLista, &QAbstractItemModel::modelAboutToBeReset, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::columnsAboutToBeInserted, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+            &PreparacaoCampanha::congelarResto);
+    connect(&gLista, &QAbstractItemModel::columnsAboutToBeMoved, this,
+            &PreparacaoCampanha::congelarResto);
+    // Linhas acrescentadas no fim não mudam as que a preparação vai ler.
+    connect(&gLista, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int primeira) {
+                if (primeira + 1 < gLinhasLista)
+                    congelarResto();
+            });
 }
 
 PreparacaoCampanha::~PreparacaoCampanha() {
@@ -307,14 +382,25 @@ bool PreparacaoCampanha::EnviaParaOutbox(EntradaPreparacao entrada, int agrupame
         gCaixa->pausar(true);
 
     entrada.agrupamento = std::max(1, agrupamento);
-    entrada.grade = gLista.grade();
+    // Só o cabeçalho: as linhas vão aos blocos, quando a linha de preparação pede.
+    gLinhasLista = gLista.RowCount();
+    gColunasLista = gLista.ColCount();
+    gEntregueAte = 1;
+    gResto.reset();
+    entrada.grade = GradeTexto();
+    entrada.grade.redimensionar(1, gColunasLista);
+    for (int c = 0; c < gColunasLista; ++c)
+        entrada.grade.setCelula(0, c, gLista.cabecalho(c));
+    entrada.linhas = gLinhasLista;
     gTotal = gLista.RowCount() - 1;
     setProgress(kTitulo, gLista.RowCount() / 10,
                 QStringLiteral("Total de mensagens: ") + QString::number(gTotal));
 
     gTrabalho = new TrabalhoPreparacao(std::move(entrada), gSpintax, gCancelar);
+    gTrabalho->setLinhasPorBloco(gLinhasPorBloco);
     connect(gTrabalho, &TrabalhoPreparacao::status, this, &PreparacaoCampanha::aplicarStatus);
     connect(gTrabalho, &TrabalhoPreparacao::andamento, this, &PreparacaoCampanha::aoAndamento);
+    connect(gTrabalho, &TrabalhoPreparacao::pedirLinhas, this, &PreparacaoCampanha::aoPedirLinhas);
     connect(gTrabalho, &TrabalhoPreparacao::retomarCaixa, this, [this] {
         if (gCaixa) {
             gCaixa->pausar(false);
@@ -341,6 +427,37 @@ void PreparacaoCampanha::aplicarStatus(const QList<QPair<int, int>>& lote) {
     gLista.terminarLote();
 }
 
+void PreparacaoCampanha::aoPedirLinhas(int primeira, int quantidade) {
+    if (!gTrabalho)
+        return;
+    // De onde saem: a própria lista, ou a cópia do resto quando ela mudou de forma.
+    const GradeTexto& fonte = gResto ? *gResto : gLista.grade();
+    const int deslocamento = gResto ? gInicioResto - 1 : 0;
+    const int fim =
+        gResto ? gInicioResto + gResto->linhas() - 1 : std::min(gLista.RowCount(), gLinhasLista);
+    const int qtd = std::clamp(fim - primeira, 0, quantidade);
+    GradeTexto bloco;
+    bloco.redimensionar(qtd + 1, gColunasLista);
+    for (int i = 0; i < qtd; ++i)
+        for (int c = 0; c < gColunasLista; ++c)
+            bloco.setBytes(i + 1, c, fonte.bytes(primeira + i - deslocamento, c));
+    gEntregueAte = std::max(gEntregueAte, primeira + qtd);
+    gTrabalho->entregarLinhas(primeira, std::move(bloco));
+}
+
+void PreparacaoCampanha::congelarResto() {
+    if (!gThread || gResto)
+        return;
+    const GradeTexto& g = gLista.grade();
+    const int fim = std::min(g.linhas(), gLinhasLista);
+    gInicioResto = gEntregueAte;
+    gResto = std::make_unique<GradeTexto>();
+    gResto->redimensionar(std::max(0, fim - gInicioResto) + 1, gColunasLista);
+    for (int r = gInicioResto; r < fim; ++r)
+        for (int c = 0; c < gColunasLista; ++c)
+            gResto->setBytes(r - gInicioResto + 1, c, g.bytes(r, c));
+}
+
 void PreparacaoCampanha::aoAndamento(int linha) {
     // A barra anda pela posição (os avisos chegam de tanto em tanto, não a cada 10 linhas).
     if (Notificador* n = notificadorAtual())
@@ -358,6 +475,7 @@ void PreparacaoCampanha::aoTerminar() {
     gResumo = gTrabalho->resumo();
     delete gTrabalho;
     gTrabalho = nullptr;
+    gResto.reset();
     gResumo.recuperados = gRecuperados;
 
     if (gCaixa) {

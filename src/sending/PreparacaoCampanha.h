@@ -7,14 +7,18 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class CLNegGrid;
 class ListaTrabalho;
@@ -66,8 +70,12 @@ struct EntradaPreparacao {
     bool usarExclusao = false;
     ConjuntoExclusao exclusao;
 
-    // A lista de trabalho (linha 0 o cabeçalho; colunas 1 status e 2 endereço).
+    // O cabeçalho da lista de trabalho (linha 0; colunas 1 status e 2 endereço) e quantas
+    // linhas ela tem, cabeçalho incluído. As linhas em si não são copiadas de uma vez:
+    // chegam à linha de preparação aos blocos (pedirLinhas), e a memória não cresce com
+    // a lista.
     GradeTexto grade;
+    int linhas = 1;
     QDate hoje = QDate::currentDate();
 };
 
@@ -96,6 +104,13 @@ public:
 
     static constexpr int kRetomarDepoisDe = 500;
     static constexpr int kAtualizarACada = 1000;
+    static constexpr int kLinhasPorBloco = 4096;
+
+    // Da linha da interface, em resposta a pedirLinhas: as linhas da lista a partir de
+    // `primeira`, na linha 1 em diante do bloco. Menos linhas que as pedidas: a lista
+    // acabou ali.
+    void entregarLinhas(int primeira, GradeTexto bloco);
+    void setLinhasPorBloco(int linhas) { gLinhasPorBloco = std::max(1, linhas); }
 
 signals:
     // (linha, status) em lotes, na ordem.
@@ -103,9 +118,16 @@ signals:
     void andamento(int linha);
     void retomarCaixa();
     void atualizarCaixa();
+    // O próximo bloco de linhas da lista (responder com entregarLinhas).
+    void pedirLinhas(int primeira, int quantidade);
 
 private:
     void enviarLote(bool forcar);
+    // Põe a linha r no bloco atual (as linhas são lidas em ordem crescente), pedindo o
+    // bloco seguinte adiantado. false quando a lista acabou antes dela ou quando a
+    // preparação foi cancelada enquanto o bloco não chegava.
+    bool garantirLinha(int r);
+    QString celula(int r, int c) const { return gBloco.celula(r - gInicioBloco + 1, c); }
 
     EntradaPreparacao gEntrada;
     CLNegGrid& gSpintax;
@@ -114,6 +136,15 @@ private:
     QList<QPair<int, int>> gLote;
     QElapsedTimer gRelogioLote;
     qint64 gUltimoLoteMs = 0;
+    // O bloco em uso (linha 1 do bloco = linha gInicioBloco da lista) e o que já chegou
+    // para depois dele (da linha da interface, sob a trava).
+    GradeTexto gBloco;
+    int gInicioBloco = 1;
+    int gPedidoAte = 1; // a primeira linha ainda não pedida
+    int gLinhasPorBloco = kLinhasPorBloco;
+    QMutex gTravaBlocos;
+    QWaitCondition gBlocoChegou;
+    std::optional<std::pair<int, GradeTexto>> gProximoBloco;
 };
 
 // "Enviar agora" depois do diálogo: EnviaParaOutbox(agrupamento) da caixa de saída.
@@ -147,6 +178,9 @@ public:
     // Espera o fim (testes e fechamento do programa), processando eventos.
     bool esperar(int ms = -1);
     const ResumoPreparacao& ultimoResumo() const { return gResumo; }
+    // Quantas linhas da lista vão à linha de preparação de cada vez (os testes diminuem
+    // para cruzar os limites dos blocos com listas pequenas).
+    void setLinhasPorBloco(int linhas) { gLinhasPorBloco = std::max(1, linhas); }
 
 signals:
     // Uma linha para o registro de processamento da janela principal (setProc).
@@ -157,6 +191,11 @@ signals:
 
 private:
     void aplicarStatus(const QList<QPair<int, int>>& lote);
+    void aoPedirLinhas(int primeira, int quantidade);
+    // A lista vai mudar de forma (ordenação, linhas ou colunas removidas, inseridas ou
+    // movidas, troca da lista inteira): o que a preparação ainda não leu é copiado antes,
+    // e os blocos seguintes saem dessa cópia.
+    void congelarResto();
     void aoAndamento(int linha);
     void aoTerminar();
     int reconciliarDiario();
@@ -170,6 +209,12 @@ private:
     bool gCaixaRodavaAntes = false;
     int gTotal = 0;
     int gRecuperados = 0;
+    int gLinhasLista = 0; // as linhas (com o cabeçalho) quando a preparação começou
+    int gColunasLista = 0;
+    int gEntregueAte = 1; // a primeira linha ainda não entregue à linha de preparação
+    int gLinhasPorBloco = TrabalhoPreparacao::kLinhasPorBloco;
+    std::unique_ptr<GradeTexto> gResto; // linha 1 = linha gInicioResto da lista
+    int gInicioResto = 1;
     ResumoPreparacao gResumo;
 };
 

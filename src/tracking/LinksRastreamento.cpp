@@ -5,7 +5,6 @@
 #include "tracking/ConfigRastreamento.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace LinksRastreamento {
 
@@ -18,6 +17,23 @@ QString enderecoServico() {
     return base;
 }
 
+namespace {
+
+// Os bytes que saem como %XX (o "?" é decidido à parte). Uma tabela: a codificação roda
+// uma vez por link de cada mensagem, e procurar cada byte numa lista pesava.
+struct TabelaEscape {
+    bool escapar[256] = {};
+    constexpr TabelaEscape() {
+        for (int c = 0; c < 256; ++c)
+            escapar[c] = c <= 0x20 || c >= 0x7f;
+        for (const char* p = "%#<>\"\\^`{|}[]"; *p; ++p)
+            escapar[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr TabelaEscape kEscape;
+
+} // namespace
+
 QString codificar(const QString& endereco) {
     static const char* hexa = "0123456789ABCDEF";
     const QByteArray bytes = endereco.toUtf8();
@@ -27,9 +43,7 @@ QString codificar(const QString& endereco) {
     r.reserve(bytes.size() + bytes.size() / 4);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes.at(i));
-        const bool escapar = c <= 0x20 || c >= 0x7f ||
-                             std::strchr("%#<>\"\\^`{|}[]", c) != nullptr ||
-                             (c == '?' && i != primeiraInterrogacao);
+        const bool escapar = kEscape.escapar[c] || (c == '?' && i != primeiraInterrogacao);
         if (escapar) {
             r += '%';
             r += hexa[c >> 4];
@@ -72,15 +86,21 @@ QString enderecoClique(const QString& baseLink, const QString& link, const QStri
 QString Reescritor::trechosHref(const QString& html) {
     // O mesmo que a expressão "href=[^>]*>?" sem diferenciar maiúsculas, sem o custo de
     // uma expressão a cada mensagem.
-    static constexpr char16_t kHref[] = u"href=";
+    // Procura cada "=" (a busca de um caractere só é a rápida) e confere o "href" antes
+    // dele: o primeiro "=" que fecha um "href" a partir de i é o mesmo "href=" que a
+    // leitura caractere a caractere acharia.
+    static constexpr char16_t kHref[] = u"href";
     const QStringView t(html);
     const qsizetype n = t.size();
     QString chave;
     qsizetype i = 0;
     while (i + 5 <= n) {
+        const qsizetype igual = t.indexOf(u'=', i + 4);
+        if (igual < 0)
+            break;
         bool achou = true;
-        for (qsizetype k = 0; k < 5; ++k) {
-            char16_t c = t[i + k].unicode();
+        for (qsizetype k = 0; k < 4; ++k) {
+            char16_t c = t[igual - 4 + k].unicode();
             if (c >= u'A' && c <= u'Z')
                 c = char16_t(c + (u'a' - u'A'));
             if (c != kHref[k]) {
@@ -89,9 +109,10 @@ QString Reescritor::trechosHref(const QString& html) {
             }
         }
         if (!achou) {
-            ++i;
+            i = igual - 3;
             continue;
         }
+        i = igual - 4;
         qsizetype fim = t.indexOf(u'>', i + 5);
         fim = fim < 0 ? n : fim + 1;
         chave += t.mid(i, fim - i);
@@ -143,6 +164,12 @@ QString Reescritor::addStatsLinks(const QString& tempCorpo, const QString& baseL
         return tempCorpo;
     const QRegularExpression& expressao = achado->expressao;
 
+    if (!gAssinador || gAssinador->segredo() != segredo)
+        gAssinador = std::make_unique<AssinaturaClique::Assinador>(segredo);
+    // O mesmo link costuma aparecer várias vezes na mensagem (o "ver oferta" de cada
+    // produto, o logotipo): com a mesma base, o endereço de clique é o mesmo, e a
+    // assinatura e a codificação são feitas uma vez por link.
+    QList<QPair<QString, QString>> prontos;
     QString r;
     r.reserve(tempCorpo.size() + tempCorpo.size() / 4);
     qsizetype pos = 0;
@@ -161,9 +188,17 @@ QString Reescritor::addStatsLinks(const QString& tempCorpo, const QString& baseL
                 break;
             }
         link.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        if (!gAssinador || gAssinador->segredo() != segredo)
-            gAssinador = std::make_unique<AssinaturaClique::Assinador>(segredo);
-        r += codificar(gAssinador->enderecoAssinado(baseLink, link));
+        const QString* endereco = nullptr;
+        for (const auto& [destino, pronto] : std::as_const(prontos))
+            if (destino == link) {
+                endereco = &pronto;
+                break;
+            }
+        if (!endereco) {
+            prontos.append({link, codificar(gAssinador->enderecoAssinado(baseLink, link))});
+            endereco = &prontos.constLast().second;
+        }
+        r += *endereco;
         pos = m.capturedEnd();
     }
     r += QStringView(tempCorpo).mid(pos);

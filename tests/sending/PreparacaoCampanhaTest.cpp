@@ -6,6 +6,8 @@
 #include "PreparacaoTeste.h"
 #include "sending/DiarioPreparacao.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -309,4 +311,96 @@ TEST_F(PreparacaoTeste, soTextoESoHtml) {
     m = lerMensagem(arquivos().first());
     EXPECT_EQ(tipoDe(corpo(m.get())), "text/html");
     EXPECT_EQ(htmlDe(m.get()), "<html><body><p>Ol&aacute; Ana</p></body></html>");
+}
+
+// A linha de preparação recebe a lista aos blocos: grupos e mensagens que cruzam o limite
+// de um bloco saem como se a lista inteira estivesse lá, cada um com os seus campos.
+TEST_F(PreparacaoTeste, blocosDeLinhasNaoMudamGruposNemCampos) {
+    struct Caso {
+        int agrupamento;
+        int bloco;
+        int mensagens;
+    };
+    // 23 linhas, a 5ª já enviada: 22 destinatários.
+    for (const Caso c :
+         {Caso{1, 1, 22}, Caso{1, 4, 22}, Caso{3, 4, 8}, Caso{10, 7, 3}, Caso{1, 4096, 22}}) {
+        SCOPED_TRACE(QStringLiteral("agrupamento %1, bloco %2")
+                         .arg(c.agrupamento)
+                         .arg(c.bloco)
+                         .toStdString());
+        for (const QString& a : arquivos())
+            QFile::remove(a);
+        carregarPessoas(23);
+        gLista->setCelula(5, ListaTrabalho::colStatus, QStringLiteral("3"));
+        EntradaPreparacao e = entradaBase();
+        e.formato = 0;
+        PreparacaoCampanha p(*gLista, nullptr, *gGrid);
+        p.setLinhasPorBloco(c.bloco);
+        ASSERT_TRUE(p.EnviaParaOutbox(e, c.agrupamento));
+        ASSERT_TRUE(p.esperar(120000));
+        EXPECT_EQ(p.ultimoResumo().mensagens, c.mensagens);
+        EXPECT_EQ(p.ultimoResumo().destinatarios, 22);
+        EXPECT_EQ(status(), QStringList(23, QStringLiteral("3")));
+
+        QStringList todos;
+        for (const QString& arquivo : arquivos()) {
+            const auto m = lerMensagem(arquivo);
+            ASSERT_TRUE(m) << arquivo.toStdString();
+            const QStringList para =
+                MensagemMime::enderecos(m.get(), MensagemMime::TipoEndereco::Para);
+            const QStringList cco =
+                MensagemMime::enderecos(m.get(), MensagemMime::TipoEndereco::Cco);
+            todos << para << cco;
+            if (c.agrupamento == 1) {
+                ASSERT_EQ(para.size(), 1);
+                // pessoaN@lista.test recebe "Olá NomeN".
+                const QString n = para.first().section(QLatin1Char('@'), 0, 0).mid(6);
+                EXPECT_TRUE(htmlDe(m.get()).contains(QStringLiteral("Ol&aacute; Nome") + n + "<"))
+                    << para.first().toStdString() << " " << htmlDe(m.get()).toStdString();
+            }
+        }
+        todos.sort();
+        QStringList esperados;
+        for (int i = 1; i <= 23; ++i)
+            if (i != 5)
+                esperados << QStringLiteral("pessoa%1@lista.test").arg(i);
+        esperados.sort();
+        EXPECT_EQ(todos, esperados);
+    }
+}
+
+// A lista reordenada no meio da preparação: o que ainda não tinha sido lido é copiado
+// antes da ordenação, e cada destinatário recebe uma mensagem só, com os seus campos.
+TEST_F(PreparacaoTeste, listaReordenadaNoMeioNaoRepeteNemPulaNinguem) {
+    constexpr int kTotal = 2000;
+    carregarPessoas(kTotal);
+    EntradaPreparacao e = entradaBase();
+    e.formato = 0;
+    PreparacaoCampanha p(*gLista, nullptr, *gGrid);
+    p.setLinhasPorBloco(4);
+    ASSERT_TRUE(p.EnviaParaOutbox(e, 1));
+    // Os blocos só andam quando a interface atende: aos poucos, até os primeiros arquivos.
+    QElapsedTimer limite;
+    limite.start();
+    while (arquivos().isEmpty() && p.emAndamento() && limite.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const qsizetype antes = arquivos().size();
+    gLista->SortStringGrid(3, true);
+    ASSERT_TRUE(p.esperar(120000));
+    ASSERT_LT(antes, kTotal) << "terminou antes da reordenação";
+
+    const QStringList a = arquivos();
+    ASSERT_EQ(a.size(), kTotal);
+    QSet<QString> vistos;
+    for (const QString& arquivo : a) {
+        const auto m = lerMensagem(arquivo);
+        ASSERT_TRUE(m) << arquivo.toStdString();
+        const QStringList para = MensagemMime::enderecos(m.get(), MensagemMime::TipoEndereco::Para);
+        ASSERT_EQ(para.size(), 1);
+        const QString n = para.first().section(QLatin1Char('@'), 0, 0).mid(6);
+        EXPECT_TRUE(htmlDe(m.get()).contains(QStringLiteral("Ol&aacute; Nome") + n + "<"))
+            << para.first().toStdString();
+        vistos.insert(para.first());
+    }
+    EXPECT_EQ(vistos.size(), kTotal);
 }
