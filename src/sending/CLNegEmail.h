@@ -51,6 +51,10 @@ public:
                           const QString& aSubject, const QString& aPara, const QString& aCCo);
     // Grava a mensagem como um arquivo novo da caixa de saída; true quando gravou.
     bool sendToOutbox();
+    // O arquivo que sendToOutbox gravaria, em pedaços (escritos em sequência). Cópias
+    // independentes do objeto: a preparação monta a mensagem seguinte enquanto outra
+    // linha grava estes.
+    QList<QByteArray> pedacosArquivo() const { return gravacaoMontada(); }
     // Caminho do último arquivo gravado por sendToOutbox.
     QString ultimoArquivoGravado() const { return gUltimoGravado; }
 

@@ -3,8 +3,10 @@
 #include "compose/CLNegGrid.h"
 #include "compose/Personalizacao.h"
 #include "core/Notificador.h"
+#include "core/Pasta.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "lists/ListaTrabalho.h"
+#include "sending/ArquivoSaida.h"
 #include "sending/CLNegEmail.h"
 #include "sending/DiarioPreparacao.h"
 #include "tracking/LinksRastreamento.h"
@@ -15,6 +17,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -32,6 +36,74 @@ QString rodape(const QString& bloco) {
                           "border=0><TR><TD>") +
            f + QStringLiteral("</TD></TR></TABLE></DIV>");
 }
+
+// A gravação dos arquivos numa linha à parte, enquanto a mensagem seguinte é montada:
+// criar, escrever e dar nome a cada arquivo é quase todo trabalho do sistema e pesava um
+// terço da preparação. Tudo o que depende de um arquivo estar na caixa (status, diário,
+// contagens, andamento, retomada da caixa) passa por esta mesma fila, na ordem em que foi
+// posto: uma linha só é dada como gravada depois que o arquivo dela está lá, e os status
+// chegam à lista na ordem de sempre.
+class FilaGravacao {
+public:
+    explicit FilaGravacao(qsizetype capacidade) : gCapacidade(capacidade) {
+        gThread.reset(QThread::create([this] { rodar(); }));
+        gThread->setObjectName(QStringLiteral("gravacao"));
+        gThread->start();
+    }
+    ~FilaGravacao() { fechar(); }
+    FilaGravacao(const FilaGravacao&) = delete;
+    FilaGravacao& operator=(const FilaGravacao&) = delete;
+
+    // Espera vaga quando a fila está cheia: a montagem nunca fica mais que `capacidade`
+    // passos à frente da gravação.
+    void por(std::function<void()> passo) {
+        QMutexLocker trava(&gTrava);
+        while (qsizetype(gPassos.size()) >= gCapacidade)
+            gVaga.wait(&gTrava);
+        gPassos.push_back(std::move(passo));
+        gChegou.wakeOne();
+    }
+    // Faz o que ainda está na fila e termina a linha. Também no cancelamento: o que já
+    // foi montado é gravado e marcado (no máximo uns poucos arquivos), para nenhuma linha
+    // ficar com um arquivo na caixa e sem o status.
+    void fechar() {
+        if (!gThread)
+            return;
+        {
+            QMutexLocker trava(&gTrava);
+            gFechada = true;
+            gChegou.wakeOne();
+        }
+        gThread->wait();
+        gThread.reset();
+    }
+
+private:
+    void rodar() {
+        for (;;) {
+            std::function<void()> passo;
+            {
+                QMutexLocker trava(&gTrava);
+                while (gPassos.empty() && !gFechada)
+                    gChegou.wait(&gTrava);
+                if (gPassos.empty())
+                    return;
+                passo = std::move(gPassos.front());
+                gPassos.pop_front();
+                gVaga.wakeOne();
+            }
+            passo();
+        }
+    }
+
+    const qsizetype gCapacidade;
+    QMutex gTrava;
+    QWaitCondition gChegou;
+    QWaitCondition gVaga;
+    std::deque<std::function<void()>> gPassos;
+    bool gFechada = false;
+    std::unique_ptr<QThread> gThread;
+};
 
 } // namespace
 
@@ -52,6 +124,13 @@ void TrabalhoPreparacao::enviarLote(bool forcar) {
     emit status(gLote);
     gLote.clear();
     gUltimoLoteMs = gRelogioLote.elapsed();
+}
+
+QString TrabalhoPreparacao::gravarArquivo(const QString& codigo, const QString& assunto,
+                                          const QList<QByteArray>& pedacos) {
+    if (gGravador)
+        return gGravador->gravar(codigo, assunto, pedacos);
+    return ArquivoSaida::gravar(Pasta::caixaSaida(), codigo, assunto, pedacos);
 }
 
 void TrabalhoPreparacao::entregarLinhas(int primeira, GradeTexto bloco) {
@@ -142,6 +221,20 @@ void TrabalhoPreparacao::executar() {
     const QString dataHoje = Personalizacao::textoData(e.hoje);
     const QString textoBase = e.versaoTexto.trimmed();
 
+    // Da linha de gravação até o fim (ela termina antes do diário fechar): o lote, o
+    // diário e as contagens do que foi gravado só são mexidos nela.
+    FilaGravacao gravacao(kFilaGravacao);
+    // Os status 6 do grupo em montagem: vão para o lote junto com o passo seguinte da
+    // fila, antes dele, como entrariam se tudo fosse feito numa linha só.
+    QList<QPair<int, int>> seis;
+    const auto porNaFila = [&](std::function<void(QList<QPair<int, int>>&)> passo) {
+        gravacao.por([this, antes = std::exchange(seis, {}), passo = std::move(passo)]() mutable {
+            gLote += antes;
+            passo(gLote);
+        });
+    };
+    const QString codigo = email.gProjectCode;
+
     QElapsedTimer relogio;
     relogio.start();
     qint64 ultimoAndamento = -kIntervaloMs;
@@ -169,7 +262,7 @@ void TrabalhoPreparacao::executar() {
             const QString endereco = celula(r, 2).trimmed();
             bool excluido = false;
             if (e.usarExclusao && !endereco.isEmpty() && e.exclusao.contem(endereco)) {
-                gLote.append({r, 6});
+                seis.append({r, 6});
                 ++gResumo.excluidos;
                 excluido = true;
             }
@@ -181,15 +274,18 @@ void TrabalhoPreparacao::executar() {
                 if (fila > kRetomarDepoisDe && !retomou) {
                     retomou = true;
                     // Os status do que já foi gravado chegam à lista antes da retomada.
-                    enviarLote(true);
-                    emit retomarCaixa();
+                    porNaFila([this](QList<QPair<int, int>>&) {
+                        enviarLote(true);
+                        emit retomarCaixa();
+                    });
                 }
                 if (fila % kAtualizarACada == 0)
-                    emit atualizarCaixa();
+                    porNaFila([this](QList<QPair<int, int>>&) { emit atualizarCaixa(); });
             }
             if (r % 10 == 0 && relogio.elapsed() - ultimoAndamento >= kIntervaloMs) {
                 ultimoAndamento = relogio.elapsed();
-                emit andamento(r);
+                // Pela fila: a barra não passa à frente do que já está na caixa.
+                porNaFila([this, r](QList<QPair<int, int>>&) { emit andamento(r); });
             }
             ++r;
         }
@@ -201,7 +297,7 @@ void TrabalhoPreparacao::executar() {
         }
         if (grupo.isEmpty()) {
             gResumo.pulouLinhas = true;
-            enviarLote(false);
+            porNaFila([this](QList<QPair<int, int>>&) { enviarLote(false); });
             continue;
         }
 
@@ -276,30 +372,46 @@ void TrabalhoPreparacao::executar() {
         }
 
         QString erro;
-        bool gravou = email.setMessageMultipart(
+        const bool montou = email.setMessageMultipart(
             e.formato == 2 ? QString() : html, e.formato == 0 ? QString() : texto, arquivos, &erro);
-        if (gravou) {
+        QList<QByteArray> pedacos;
+        QString assuntoArquivo;
+        if (montou) {
             email.setMessageConfig(e.nomeRemetente, e.semRemetente ? QString() : e.emailResposta,
                                    assunto, umPorMensagem ? grupo.first() : QString(),
                                    umPorMensagem ? QString() : grupo.join(QLatin1Char(',')));
-            gravou = email.sendToOutbox();
-            if (!gravou)
-                erro = QStringLiteral("Não foi possível gravar o arquivo da mensagem na caixa de "
-                                      "saída.");
+            pedacos = email.pedacosArquivo();
+            assuntoArquivo = email.assunto();
         }
-        if (gravou) {
-            ++gResumo.mensagens;
-            gResumo.destinatarios += int(grupo.size());
-            diario.registrar(grupo);
-        } else {
-            gResumo.erros += int(grupo.size());
-            if (gResumo.primeiroErro.isEmpty())
-                gResumo.primeiroErro = erro;
-        }
-        for (int l : linhasGrupo)
-            gLote.append({l, gravou ? 3 : 5});
-        enviarLote(false);
+        porNaFila([this, &diario, codigo, montou, erro, grupo, linhasGrupo,
+                   pedacos = std::move(pedacos),
+                   assuntoArquivo](QList<QPair<int, int>>& lote) mutable {
+            bool gravou = montou;
+            if (gravou) {
+                gravou = !gravarArquivo(codigo, assuntoArquivo, pedacos).isEmpty();
+                if (!gravou)
+                    erro = QStringLiteral("Não foi possível gravar o arquivo da mensagem na "
+                                          "caixa de saída.");
+            }
+            // A mensagem sai da memória assim que está no disco.
+            pedacos.clear();
+            if (gravou) {
+                ++gResumo.mensagens;
+                gResumo.destinatarios += int(grupo.size());
+                diario.registrar(grupo);
+            } else {
+                gResumo.erros += int(grupo.size());
+                if (gResumo.primeiroErro.isEmpty())
+                    gResumo.primeiroErro = erro;
+            }
+            for (int l : linhasGrupo)
+                lote.append({l, gravou ? 3 : 5});
+            enviarLote(false);
+        });
     }
+    // Os 6 de um grupo interrompido também vão, depois do que ainda está na fila.
+    porNaFila([](QList<QPair<int, int>>&) {});
+    gravacao.fechar();
     diario.fechar();
     enviarLote(true);
     emit andamento(r - 1);
@@ -398,6 +510,7 @@ bool PreparacaoCampanha::EnviaParaOutbox(EntradaPreparacao entrada, int agrupame
 
     gTrabalho = new TrabalhoPreparacao(std::move(entrada), gSpintax, gCancelar);
     gTrabalho->setLinhasPorBloco(gLinhasPorBloco);
+    gTrabalho->setGravador(gGravador);
     connect(gTrabalho, &TrabalhoPreparacao::status, this, &PreparacaoCampanha::aplicarStatus);
     connect(gTrabalho, &TrabalhoPreparacao::andamento, this, &PreparacaoCampanha::aoAndamento);
     connect(gTrabalho, &TrabalhoPreparacao::pedirLinhas, this, &PreparacaoCampanha::aoPedirLinhas);

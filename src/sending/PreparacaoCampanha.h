@@ -34,6 +34,16 @@ public:
     virtual void atualizarStatus() = 0;
 };
 
+// Quem grava os arquivos das mensagens na caixa de saída (os testes trocam para simular
+// um disco que recusa). Chamado na linha de gravação da preparação, uma mensagem por vez.
+class GravadorCaixa {
+public:
+    virtual ~GravadorCaixa() = default;
+    // O caminho do arquivo gravado; vazio quando não gravou.
+    virtual QString gravar(const QString& codigoProjeto, const QString& assunto,
+                           const QList<QByteArray>& pedacos) = 0;
+};
+
 // Tudo o que a preparação lê, copiado na linha da interface antes de começar: a linha
 // de preparação não toca em janela nem na lista de trabalho.
 struct EntradaPreparacao {
@@ -105,12 +115,18 @@ public:
     static constexpr int kRetomarDepoisDe = 500;
     static constexpr int kAtualizarACada = 1000;
     static constexpr int kLinhasPorBloco = 4096;
+    // Quantos passos prontos (mensagens montadas, status, avisos) esperam a linha de
+    // gravação no máximo: o bastante para a montagem não parar a cada arquivo, pouco para
+    // a memória não depender da lista.
+    static constexpr int kFilaGravacao = 4;
 
     // Da linha da interface, em resposta a pedirLinhas: as linhas da lista a partir de
     // `primeira`, na linha 1 em diante do bloco. Menos linhas que as pedidas: a lista
     // acabou ali.
     void entregarLinhas(int primeira, GradeTexto bloco);
     void setLinhasPorBloco(int linhas) { gLinhasPorBloco = std::max(1, linhas); }
+    // nulo: ArquivoSaida::gravar na pasta da caixa de saída.
+    void setGravador(GravadorCaixa* gravador) { gGravador = gravador; }
 
 signals:
     // (linha, status) em lotes, na ordem.
@@ -123,6 +139,8 @@ signals:
 
 private:
     void enviarLote(bool forcar);
+    QString gravarArquivo(const QString& codigo, const QString& assunto,
+                          const QList<QByteArray>& pedacos);
     // Põe a linha r no bloco atual (as linhas são lidas em ordem crescente), pedindo o
     // bloco seguinte adiantado. false quando a lista acabou antes dela ou quando a
     // preparação foi cancelada enquanto o bloco não chegava.
@@ -142,6 +160,7 @@ private:
     int gInicioBloco = 1;
     int gPedidoAte = 1; // a primeira linha ainda não pedida
     int gLinhasPorBloco = kLinhasPorBloco;
+    GravadorCaixa* gGravador = nullptr;
     QMutex gTravaBlocos;
     QWaitCondition gBlocoChegou;
     std::optional<std::pair<int, GradeTexto>> gProximoBloco;
@@ -181,6 +200,9 @@ public:
     // Quantas linhas da lista vão à linha de preparação de cada vez (os testes diminuem
     // para cruzar os limites dos blocos com listas pequenas).
     void setLinhasPorBloco(int linhas) { gLinhasPorBloco = std::max(1, linhas); }
+    // Quem grava os arquivos (nulo: a caixa de saída do programa); vale para a próxima
+    // preparação. Não pertence a este objeto.
+    void setGravador(GravadorCaixa* gravador) { gGravador = gravador; }
 
 signals:
     // Uma linha para o registro de processamento da janela principal (setProc).
@@ -213,6 +235,7 @@ private:
     int gColunasLista = 0;
     int gEntregueAte = 1; // a primeira linha ainda não entregue à linha de preparação
     int gLinhasPorBloco = TrabalhoPreparacao::kLinhasPorBloco;
+    GravadorCaixa* gGravador = nullptr;
     std::unique_ptr<GradeTexto> gResto; // linha 1 = linha gInicioResto da lista
     int gInicioResto = 1;
     ResumoPreparacao gResumo;

@@ -4,12 +4,16 @@
 // cancelamento e mensagens que não podem ser gravadas.
 
 #include "PreparacaoTeste.h"
+#include "sending/ArquivoSaida.h"
 #include "sending/DiarioPreparacao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <string>
 
 namespace {
 
@@ -403,4 +407,125 @@ TEST_F(PreparacaoTeste, listaReordenadaNoMeioNaoRepeteNemPulaNinguem) {
         vistos.insert(para.first());
     }
     EXPECT_EQ(vistos.size(), kTotal);
+}
+
+namespace {
+
+// Grava na caixa de verdade, menos nas chamadas escolhidas (o disco que recusa aquele
+// arquivo); na chamada `cancelarEm`, aperta o "Cancelar" antes de gravar, com as
+// mensagens seguintes já montadas na fila.
+class GravadorRecusa : public GravadorCaixa {
+public:
+    QString gravar(const QString& codigo, const QString& assunto,
+                   const QList<QByteArray>& pedacos) override {
+        const int n = ++gChamadas;
+        if (n == gCancelarEm && gPreparacao)
+            gPreparacao->cancelar();
+        if (gRecusar.contains(n))
+            return {};
+        return ArquivoSaida::gravar(Pasta::caixaSaida(), codigo, assunto, pedacos);
+    }
+    QSet<int> gRecusar;
+    int gCancelarEm = -1;
+    PreparacaoCampanha* gPreparacao = nullptr;
+    std::atomic<int> gChamadas{0};
+};
+
+} // namespace
+
+// Os arquivos são gravados numa linha à parte enquanto as mensagens seguintes são montadas:
+// um arquivo recusado no meio marca exatamente a linha dele com "Erro", e cada arquivo
+// gravado é o da linha marcada 3 (nenhum status trocado de linha pela fila).
+TEST_F(PreparacaoTeste, arquivoRecusadoNoMeioDaFilaMarcaSoALinhaDeleComErro) {
+    constexpr int kTotal = 40;
+    for (const QSet<int>& recusados : {QSet<int>{1}, QSet<int>{7}, QSet<int>{7, 8, kTotal}}) {
+        QList<int> lista(recusados.begin(), recusados.end());
+        std::sort(lista.begin(), lista.end());
+        std::string trace = "recusados:";
+        for (int n : lista)
+            trace += " " + std::to_string(n);
+        SCOPED_TRACE(trace);
+        for (const QString& a : arquivos())
+            QFile::remove(a);
+        carregarPessoas(kTotal);
+        GravadorRecusa gravador;
+        gravador.gRecusar = recusados;
+        PreparacaoCampanha p(*gLista, nullptr, *gGrid);
+        p.setGravador(&gravador);
+        EntradaPreparacao e = entradaBase();
+        e.formato = 0;
+        ASSERT_TRUE(p.EnviaParaOutbox(e, 1));
+        ASSERT_TRUE(p.esperar(120000));
+        const ResumoPreparacao& r = p.ultimoResumo();
+        EXPECT_EQ(gravador.gChamadas, kTotal);
+        EXPECT_EQ(r.erros, recusados.size());
+        EXPECT_EQ(r.mensagens, kTotal - recusados.size());
+        QStringList esperado;
+        for (int i = 1; i <= kTotal; ++i)
+            esperado << (recusados.contains(i) ? QStringLiteral("5") : QStringLiteral("3"));
+        EXPECT_EQ(status(), esperado);
+        QSet<QString> gravados;
+        for (const QString& a : arquivos()) {
+            const auto m = lerMensagem(a);
+            ASSERT_TRUE(m) << a.toStdString();
+            for (const QString& para :
+                 MensagemMime::enderecos(m.get(), MensagemMime::TipoEndereco::Para))
+                gravados.insert(para);
+        }
+        QSet<QString> marcados;
+        for (int l = 1; l < gLista->RowCount(); ++l)
+            if (gLista->celula(l, ListaTrabalho::colStatus) == QLatin1String("3"))
+                marcados.insert(gLista->celula(l, ListaTrabalho::colBase));
+        EXPECT_EQ(gravados, marcados);
+        EXPECT_EQ(arquivos().size(), kTotal - recusados.size());
+        EXPECT_TRUE(gNotif.ultimaMensagem().startsWith(QString::number(recusados.size()) +
+                                                       " destinatário(s) não entraram"))
+            << gNotif.ultimaMensagem().toStdString();
+    }
+}
+
+// "Cancelar" com mensagens montadas ainda na fila: elas são gravadas e marcadas (já estão
+// prontas, são poucas); nenhuma linha fica marcada 3 sem o seu arquivo na caixa, nenhum
+// arquivo fica na caixa sem a sua linha marcada, e o resto fica para o próximo envio.
+TEST_F(PreparacaoTeste, cancelarComMensagensNaFilaGravaEMarcaAsMontadasENadaMais) {
+    constexpr int kTotal = 3000;
+    constexpr int kCancelarEm = 10;
+    carregarPessoas(kTotal);
+    GravadorRecusa gravador;
+    gravador.gCancelarEm = kCancelarEm;
+    PreparacaoCampanha p(*gLista, nullptr, *gGrid);
+    gravador.gPreparacao = &p;
+    p.setGravador(&gravador);
+    EntradaPreparacao e = entradaBase();
+    e.formato = 0;
+    ASSERT_TRUE(p.EnviaParaOutbox(e, 1));
+    ASSERT_TRUE(p.esperar(120000));
+    const ResumoPreparacao& r = p.ultimoResumo();
+    ASSERT_TRUE(r.cancelou);
+    // A décima e as que já estavam montadas atrás dela; a montagem parou logo depois.
+    EXPECT_GE(r.mensagens, kCancelarEm);
+    EXPECT_LE(r.mensagens, kCancelarEm + TrabalhoPreparacao::kFilaGravacao + 1);
+    EXPECT_EQ(gravador.gChamadas, r.mensagens);
+    const QStringList a = arquivos();
+    ASSERT_EQ(a.size(), r.mensagens);
+    QSet<QString> gravados;
+    for (const QString& arquivo : a) {
+        const auto m = lerMensagem(arquivo);
+        ASSERT_TRUE(m) << arquivo.toStdString();
+        for (const QString& para :
+             MensagemMime::enderecos(m.get(), MensagemMime::TipoEndereco::Para))
+            gravados.insert(para);
+    }
+    // As gravadas são as primeiras linhas, cada uma com o seu arquivo; o resto, intocado.
+    QStringList esperado;
+    QSet<QString> primeiros;
+    for (int i = 1; i <= kTotal; ++i) {
+        esperado << (i <= r.mensagens ? QStringLiteral("3") : QString());
+        if (i <= r.mensagens)
+            primeiros.insert(QStringLiteral("pessoa%1@lista.test").arg(i));
+    }
+    EXPECT_EQ(status(), esperado);
+    EXPECT_EQ(gravados, primeiros);
+    EXPECT_EQ(gNotif.ultimaMensagem(), PreparacaoCampanha::kInterrompido);
+    EXPECT_FALSE(DiarioPreparacao::existe());
 }
