@@ -567,6 +567,26 @@ bool soAscii(std::string_view s) {
 
 } // namespace
 
+std::size_t ColacaoLista::tamanhoChave(const GradeTexto& grade, int linha, int coluna) {
+    std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
+    for (int c = 0; c < grade.colunas(); ++c)
+        maximo += grade.bytes(linha, c).size();
+    return maximo;
+}
+
+bool ColacaoLista::pesosLinha(const GradeTexto& grade, int linha, int coluna, char*& p,
+                              const char* base, std::string& sec, bool& temAcento) const {
+    sec.clear();
+    bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
+              pesos("%", p, base, sec, temAcento);
+    for (int c = 0; ok && c < grade.colunas(); ++c) {
+        if (c > 0)
+            ok = pesos("\n", p, base, sec, temAcento);
+        ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
+    }
+    return ok;
+}
+
 bool ColacaoLista::ordenarPreguicoso(const GradeTexto& grade, int coluna,
                                      std::vector<std::uint32_t>& ordem) const {
     const std::size_t n = ordem.size();
@@ -582,21 +602,12 @@ bool ColacaoLista::ordenarPreguicoso(const GradeTexto& grade, int coluna,
             continue;
         // Linha com acento (ou fora do repertório): a chave inteira, agora.
         std::string k;
-        std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
-        for (int c = 0; c < grade.colunas(); ++c)
-            maximo += grade.bytes(linha, c).size();
+        const std::size_t maximo = tamanhoChave(grade, linha, coluna);
         k.assign(maximo, '\0');
         char* const base = k.data();
         char* p = base;
-        sec.clear();
         bool temAcento = false;
-        bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
-                  pesos("%", p, base, sec, temAcento);
-        for (int c = 0; ok && c < grade.colunas(); ++c) {
-            if (c > 0)
-                ok = pesos("\n", p, base, sec, temAcento);
-            ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
-        }
+        const bool ok = pesosLinha(grade, linha, coluna, p, base, sec, temAcento);
         if (!ok)
             return false;
         k.resize(std::size_t(p - base));
@@ -663,33 +674,21 @@ std::vector<std::uint32_t> ColacaoLista::ordenar(const GradeTexto& grade, int co
     };
     {
         std::size_t total = 64;
-        for (std::size_t i = 0; i < n; ++i) {
-            total += grade.bytes(int(i) + 1, coluna).size() + std::size_t(grade.colunas());
-            for (int c = 0; c < grade.colunas(); ++c)
-                total += grade.bytes(int(i) + 1, c).size();
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            total += tamanhoChave(grade, int(i) + 1, coluna);
         garantir(total);
     }
     std::vector<QString> lentos;
     std::string sec;
     for (std::size_t i = 0; i < n; ++i) {
         const int linha = int(i) + 1;
-        std::size_t maximo = grade.bytes(linha, coluna).size() + std::size_t(grade.colunas());
-        for (int c = 0; c < grade.colunas(); ++c)
-            maximo += grade.bytes(linha, c).size();
+        const std::size_t maximo = tamanhoChave(grade, linha, coluna);
         garantir(maximo);
         const std::size_t inicio = usado;
         char* const base = area.get() + inicio;
         char* p = base;
-        sec.clear();
         bool temAcento = false;
-        bool ok = pesos(grade.bytes(linha, coluna), p, base, sec, temAcento) &&
-                  pesos("%", p, base, sec, temAcento);
-        for (int c = 0; ok && c < grade.colunas(); ++c) {
-            if (c > 0)
-                ok = pesos("\n", p, base, sec, temAcento);
-            ok = ok && pesos(grade.bytes(linha, c), p, base, sec, temAcento);
-        }
+        const bool ok = pesosLinha(grade, linha, coluna, p, base, sec, temAcento);
         Item& it = itens[i];
         it.linha = std::uint32_t(i);
         if (!ok) {

@@ -61,6 +61,12 @@ private:
     // está sendo montada. Cabe sempre: cada byte dá no máximo um peso.
     bool pesos(std::string_view utf8, char*& prim, const char* inicio, std::string& sec,
                bool& temAcento) const;
+    // Os pesos primários da linha inteira (a coluna da ordenação, "%" e as células
+    // separadas por quebras de linha), a partir de base; prim aponta para o fim. Cabem em
+    // tamanhoChave(grade, linha, coluna) bytes.
+    bool pesosLinha(const GradeTexto& grade, int linha, int coluna, char*& prim, const char* base,
+                    std::string& sec, bool& temAcento) const;
+    static std::size_t tamanhoChave(const GradeTexto& grade, int linha, int coluna);
 
     QCollator gColador;
     bool gRapida = false;
