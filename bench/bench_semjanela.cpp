@@ -2,19 +2,30 @@
 // destinatário cada, com personalização e texto aleatório, preparada e entregue a um
 // servidor SMTP local (TLS, AUTH, sem gravar as mensagens), contra a preparação da rota da
 // janela ("Enviar agora": PreparacaoCampanha sozinha, sem caixa de saída) na mesma
-// execução, com a mesma lista e a mesma mensagem. O núcleo é o mesmo: a preparação sem
-// janela (sem --esperar) tem meta de razão ≈ 1; com --esperar, o tempo é o da entrega (a
-// vazão da caixa de saída, medida por bench_caixa_saida), e a razão sai só para registro.
+// execução. As duas rotas preparam a mesma coisa: a lista da janela é a do projeto,
+// carregada pela mesma importação (com as mesmas colunas), e a entrada dela é a que o
+// envio sem janela monta (EnvioCampanha::montarEntrada, com o mesmo rastreamento, rodapé e
+// conversão de acentos). O núcleo é o mesmo: a preparação sem janela (sem --esperar) tem
+// meta de razão ≈ 1. Ela inclui o que a janela já fez antes do clique (ler a lista do
+// projeto e conferir): essa parte sai medida à parte, e a razão também sai sem ela. Com
+// --esperar, o tempo é o da entrega (a vazão da caixa de saída, medida por
+// bench_caixa_saida), e a razão sai só para registro.
 //
-//   bench_semjanela [mensagens] [processos]   (padrão 10000 e 10)
+// Cada medida é a mediana de algumas rodadas, alternando as rotas.
+//
+//   bench_semjanela [mensagens] [processos] [rodadas]   (padrão 10000, 10 e 3)
 
 #include "../tests/peers/ServidorSmtp.h"
 #include "compose/CLNegGrid.h"
+#include "core/ArquivoTexto.h"
 #include "core/NotificadorTerminal.h"
 #include "core/Pasta.h"
 #include "database/TdtmBanco.h"
 #include "exclusion/ConfiguracoesDescadastramento.h"
 #include "exclusion/TdtmUnsubscribe.h"
+#include "lists/EscolhaArquivos.h"
+#include "lists/HistoricoListas.h"
+#include "lists/ImportacaoLista.h"
 #include "lists/ListaTrabalho.h"
 #include "projeto/EnvioSemJanela.h"
 #include "records/CatalogoOutbox.h"
@@ -29,7 +40,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,6 +58,20 @@ const QString kHtml =
                    "de hoje em <a href=\"https://loja.exemplo.com.br/p?id=7\">"
                    "nossa loja</a>.</p></body></html>");
 
+// Sem janelas de escolher arquivo: a lista vem do projeto.
+class SemEscolha : public EscolhaArquivos {
+public:
+    QStringList abrir(const QString&, const QString&, const QStringList&, bool) override {
+        return {};
+    }
+    QString salvar(const QString&, const QString&, const QStringList&) override { return {}; }
+};
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void limparCaixa() {
     QDir d(Pasta::caixaSaida());
     for (const QString& n : d.entryList(QDir::Files))
@@ -57,6 +84,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int processos = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
+    const int rodadas = std::max(1, argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 3);
     QTemporaryDir base;
     Pasta::definir(base.path());
     QDir().mkpath(base.filePath(QStringLiteral("config")));
@@ -102,21 +130,12 @@ int main(int argc, char** argv) {
     TdtmUnsubscribe listas;
     ConfiguracoesDescadastramento descadastramento;
 
-    // O projeto e a mesma lista para a rota da janela.
+    // O projeto.
     ConteudoProjeto projeto;
     projeto.mensagemHtml = kHtml.toUtf8();
     QByteArray lista = "*;#email;#nome\r\n";
-    ListaTrabalho listaJanela;
-    listaJanela.iniciarLote();
-    for (int i = 1; i <= total; ++i) {
-        const QString email = QStringLiteral("cliente%1@destino.test").arg(i);
-        const QString nome = QStringLiteral("Cliente %1").arg(i);
-        lista += ";" + email.toUtf8() + ";" + nome.toUtf8() + "\r\n";
-        const int r = listaJanela.acrescentarLinha();
-        listaJanela.setCelula(r, ListaTrabalho::colBase, email);
-    }
-    listaJanela.terminarLote();
-    listaJanela.removerLinha(1);
+    for (int i = 1; i <= total; ++i)
+        lista += QStringLiteral(";cliente%1@destino.test;Cliente %1\r\n").arg(i).toUtf8();
     projeto.destinatarios = lista;
     CamposCampanha campos;
     campos.assunto = QStringLiteral("{Oferta|Promoção} para [[nome]]");
@@ -128,54 +147,102 @@ int main(int argc, char** argv) {
     f.open(QIODevice::ReadOnly);
     projeto.configuracoes = f.readAll();
 
-    // 1. A rota da janela: só a preparação.
-    EntradaPreparacao e;
-    e.html = kHtml;
-    e.assunto = campos.assunto;
-    e.nomeRemetente = campos.nomeRemetente;
-    e.formato = 0;
-    QElapsedTimer t;
-    t.start();
+    // A rota da janela começa com o projeto já aberto: a lista na grade (a mesma
+    // importação, as mesmas colunas) e a entrada que "Enviar agora" monta para esta
+    // campanha, que é a que o envio sem janela monta.
+    ListaTrabalho listaJanela;
     {
-        PreparacaoCampanha p(listaJanela, nullptr, CLNegGrid::instancia());
-        p.EnviaParaOutbox(e, 1);
-        p.esperar();
+        HistoricoListas historico;
+        SemEscolha escolha;
+        ImportacaoLista importacao(listaJanela, historico, escolha);
+        listaJanela.gridZerar();
+        importacao.colarCheck(ArquivoTexto::decodificar(projeto.destinatarios));
     }
-    const double janela = double(t.nsecsElapsed()) / 1e9;
-    limparCaixa();
-
-    // 2. Sem janela, só a preparação (sem --esperar): o mesmo núcleo, mais a leitura da
-    // lista do projeto e as conferências.
     OpcoesEnvio op;
     op.projeto = QStringLiteral("bench.zip");
-    t.restart();
+    std::optional<EntradaPreparacao> entrada;
     {
-        EnvioSemJanela soFila(op, listas, descadastramento, nullptr, notificador, saida);
-        soFila.executar(projeto, QStringLiteral("bench.zip"));
+        EnvioSemJanela montagem(op, listas, descadastramento, nullptr, notificador, saida);
+        entrada = montagem.entradaPreparacao(projeto);
     }
-    const double soPreparacao = double(t.nsecsElapsed()) / 1e9;
-    limparCaixa();
+    if (!entrada || listaJanela.RowCount() - 1 != total) {
+        std::fprintf(stderr, "a entrada da rota da janela não pôde ser montada\n");
+        return 1;
+    }
 
-    // 3. Sem janela: preparação e entrega.
+    // Rodadas alternadas: 1. a rota da janela, só a preparação; 2. sem janela, só montar a
+    // entrada (ler a lista do projeto e conferir); 3. sem janela, tudo sem --esperar.
+    std::vector<double> janela, soEntrada, soPreparacao;
+    for (int k = 0; k < rodadas; ++k) {
+        QElapsedTimer t;
+        t.start();
+        {
+            PreparacaoCampanha p(listaJanela, nullptr, CLNegGrid::instancia());
+            p.EnviaParaOutbox(*entrada, 1);
+            p.esperar();
+            if (p.ultimoResumo().mensagens != total) {
+                std::fprintf(stderr, "a rota da janela preparou %d mensagens, não %d\n",
+                             p.ultimoResumo().mensagens, total);
+                return 1;
+            }
+        }
+        janela.push_back(double(t.nsecsElapsed()) / 1e9);
+        limparCaixa();
+        // A preparação marca o status das linhas: a próxima rodada começa igual.
+        listaJanela.iniciarLote();
+        for (int r = 1; r < listaJanela.RowCount(); ++r)
+            listaJanela.setCelula(r, ListaTrabalho::colStatus, QString());
+        listaJanela.terminarLote();
+
+        t.restart();
+        {
+            EnvioSemJanela montagem(op, listas, descadastramento, nullptr, notificador, saida);
+            if (!montagem.entradaPreparacao(projeto))
+                return 1;
+        }
+        soEntrada.push_back(double(t.nsecsElapsed()) / 1e9);
+
+        t.restart();
+        {
+            EnvioSemJanela soFila(op, listas, descadastramento, nullptr, notificador, saida);
+            if (soFila.executar(projeto, QStringLiteral("bench.zip")) != 0 ||
+                soFila.resumo().mensagens != total) {
+                std::fprintf(stderr, "sem janela: %d mensagens, não %d\n",
+                             soFila.resumo().mensagens, total);
+                return 1;
+            }
+        }
+        soPreparacao.push_back(double(t.nsecsElapsed()) / 1e9);
+        limparCaixa();
+    }
+    const double tJanela = mediana(janela);
+    const double tEntrada = mediana(soEntrada);
+    const double tSemJanela = mediana(soPreparacao);
+
+    // 4. Sem janela: preparação e entrega (uma vez: o tempo é o da entrega).
     op.esperar = true;
     EnvioSemJanela envio(op, listas, descadastramento, nullptr, notificador, saida);
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     const int codigo = envio.executar(projeto, QStringLiteral("bench.zip"));
     const double semJanela = double(t.nsecsElapsed()) / 1e9;
     const ResumoEnvio& r = envio.resumo();
     qint64 desde = 0;
     const int chegadas = int(smtp.chegadas(&desde).size());
 
-    std::printf("mensagens: %d, processos: %d\n", total, processos);
-    std::printf("preparação da janela (Enviar agora): %.2f s\n", janela);
-    std::printf("sem janela, só a preparação:         %.2f s (razão %.2f, meta ≈ 1)\n",
-                soPreparacao, soPreparacao / janela);
-    std::printf("sem janela, preparação + entrega:   %.2f s (código %d; enviados %d, aguardando "
-                "%d, falhas %d; o servidor contou %d)\n",
+    std::printf("mensagens: %d, processos: %d, mediana de %d rodadas\n", total, processos, rodadas);
+    std::printf("preparação da janela (Enviar agora):     %.2f s\n", tJanela);
+    std::printf("sem janela, só a preparação:             %.2f s (razão %.2f, meta ≈ 1)\n",
+                tSemJanela, tSemJanela / tJanela);
+    std::printf("  dela, ler a lista do projeto e conferir: %.2f s; sem isso, %.2f s (razão "
+                "%.2f)\n",
+                tEntrada, tSemJanela - tEntrada, (tSemJanela - tEntrada) / tJanela);
+    std::printf("sem janela, preparação + entrega:       %.2f s (código %d; enviados %d, "
+                "aguardando %d, falhas %d; o servidor contou %d)\n",
                 semJanela, codigo, r.enviados, r.aguardando, r.falhas, chegadas);
     std::printf("razão sem janela com entrega / preparação da janela: %.2f (%.0f mensagens/s "
                 "entregues)\n",
-                semJanela / janela, total / semJanela);
+                semJanela / tJanela, total / semJanela);
     instalarNotificador(nullptr);
     return codigo == 0 && r.enviados == total ? 0 : 1;
 }

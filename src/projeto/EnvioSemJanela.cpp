@@ -650,15 +650,20 @@ void EnvioSemJanela::esperarEntrega() {
 void EnvioSemJanela::concluirResumo() {
     if (gCaixa)
         gCaixa->encerrarProcessos();
-    // O que desta campanha ficou na caixa de saída (e ainda vai sair).
+    // O que desta campanha ficou na caixa de saída (e ainda vai sair). Sem entrega aqui
+    // (sem --esperar), tudo o que a preparação gravou continua lá: a trava da pasta deixa
+    // o programa de fora enquanto isto roda. Contar de novo abriria o cabeçalho de cada
+    // arquivo (dez mil numa campanha de dez mil), o que custava mais que a preparação.
     int aguardando = 0;
-    if (!gResumo.codigoProjeto.isEmpty()) {
+    if (!gCaixa) {
+        aguardando = gResumo.enfileirados;
+    } else if (!gResumo.codigoProjeto.isEmpty()) {
         const QString prefixo = gResumo.codigoProjeto + QLatin1Char('-');
         for (const QString& arquivo : CLNegEmail::arquivosCaixaSaida()) {
             const QString nome = QFileInfo(arquivo).fileName();
             if (!nome.startsWith(prefixo))
                 continue;
-            if (gCaixa && gCaixa->entregues().jaConcluido(nome))
+            if (gCaixa->entregues().jaConcluido(nome))
                 continue;
             aguardando += std::max(0, CLNegEmail::qtdEnderecos(arquivo));
         }

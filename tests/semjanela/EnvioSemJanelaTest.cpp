@@ -133,6 +133,8 @@ TEST_F(EnvioSemJanelaTest, agruparPoeOsDestinatariosEmCopiaOculta) {
         << gSaida.tudo().toStdString();
     EXPECT_EQ(gResumo.mensagens, 3);
     EXPECT_EQ(gResumo.enfileirados, 25);
+    // Sem entrega, o que aguarda são os destinatários (não os arquivos) gravados.
+    EXPECT_EQ(gResumo.aguardando, 25);
     EXPECT_EQ(destinatariosNaCaixa().size(), 25);
 }
 
