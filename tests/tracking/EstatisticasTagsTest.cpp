@@ -58,6 +58,14 @@ QDate dia(const char* iso) {
     return QDate::fromString(QLatin1String(iso), Qt::ISODate);
 }
 
+// "rótulo=total/únicos" de cada linha de um painel, para comparar dois cálculos.
+QStringList texto(const QList<E::Rotulada>& l) {
+    QStringList t;
+    for (const auto& x : l)
+        t << QStringLiteral("%1=%2/%3").arg(x.rotulo).arg(x.contagem.total).arg(x.contagem.unicos);
+    return t;
+}
+
 } // namespace
 
 TEST_F(EstatisticasTagsTest, totaisEUnicosRespeitamPeriodoOcultosECampanha) {
@@ -201,15 +209,6 @@ TEST_F(EstatisticasTagsTest, paineisDeUmaVezIguaisAsConsultasDeCadaPainel) {
         ev(d.toString(Qt::ISODate), int(r() % 24), QStringLiteral("10.0.0.%1").arg(r() % 90), disp,
            camp, r() % 10 == 0 ? 1 : 0);
     }
-    auto texto = [](const QList<E::Rotulada>& l) {
-        QStringList t;
-        for (const auto& x : l)
-            t << QStringLiteral("%1=%2/%3")
-                     .arg(x.rotulo)
-                     .arg(x.contagem.total)
-                     .arg(x.contagem.unicos);
-        return t;
-    };
     for (const QString& campanha : {QString(), QStringLiteral("c2")}) {
         SCOPED_TRACE(campanha.toStdString());
         const E::Filtro f{dia("2026-11-25"), dia("2026-12-05"), campanha};
@@ -245,15 +244,6 @@ TEST_F(EstatisticasTagsTest, paineisDeUmaVezSemIndicesEComLinhasForaDeOrdem) {
            r() % 6 == 0 ? QVariant() : QVariant(QStringLiteral("c%1").arg(r() % 4)),
            r() % 12 == 0 ? 1 : 0);
     }
-    auto texto = [](const QList<E::Rotulada>& l) {
-        QStringList t;
-        for (const auto& x : l)
-            t << QStringLiteral("%1=%2/%3")
-                     .arg(x.rotulo)
-                     .arg(x.contagem.total)
-                     .arg(x.contagem.unicos);
-        return t;
-    };
     for (const QString& campanha : {QString(), QStringLiteral("c1")}) {
         SCOPED_TRACE(campanha.toStdString());
         const E::Filtro f{dia("2026-11-29"), dia("2026-12-04"), campanha};
