@@ -8,6 +8,24 @@
 
 class ListaTrabalhoTeste : public ListaTeste {
 protected:
+    // A ordem que a lista carregada deve ter: estável pelo texto-chave de cada linha,
+    // comparado pelo colador (invertida quando decrescente).
+    std::vector<int> ordemPeloColador(const ColacaoLista& c, int col, bool desc) const {
+        const int n = gLista->grade().linhas() - 1;
+        std::vector<int> ref(static_cast<std::size_t>(n));
+        std::vector<QString> chaves;
+        for (int i = 0; i < n; ++i) {
+            ref[std::size_t(i)] = i;
+            chaves.push_back(ColacaoLista::textoChave(gLista->grade(), i + 1, col));
+        }
+        std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
+            return c.comparar(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
+        });
+        if (desc)
+            std::reverse(ref.begin(), ref.end());
+        return ref;
+    }
+
     // A forma de uma lista nova: cabeçalhos fixos e uma linha de dados vazia.
     void esperarFormaNova(const char* quando) {
         SCOPED_TRACE(quando);
@@ -491,17 +509,7 @@ TEST_F(ListaTrabalhoTeste, OrdemPeloStatusIgualAOrdenacaoEstavelPeloColador) {
         for (int col : {1, 2, 3, 0})
             for (bool desc : {true, false}) {
                 carregar(linhas);
-                std::vector<int> ref(std::size_t(linhas.size()));
-                std::vector<QString> chaves;
-                for (int i = 0; i < int(linhas.size()); ++i) {
-                    ref[std::size_t(i)] = i;
-                    chaves.push_back(ColacaoLista::textoChave(gLista->grade(), i + 1, col));
-                }
-                std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
-                    return c.comparar(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
-                });
-                if (desc)
-                    std::reverse(ref.begin(), ref.end());
+                const std::vector<int> ref = ordemPeloColador(c, col, desc);
                 gLista->SortStringGrid(col, desc);
                 ASSERT_EQ(gLista->cabecalhos(), (QStringList{"", "*", "#email", "#nome"}));
                 for (int i = 0; i < int(ref.size()); ++i)
@@ -558,17 +566,7 @@ TEST_F(ListaTrabalhoTeste, OrdemDeListaGrandeDeRepetidosIgualAOrdenacaoEstavelPe
     for (int col : {1, 2})
         for (bool desc : {true, false}) {
             carregar(linhas);
-            std::vector<int> ref(std::size_t(linhas.size()));
-            std::vector<QString> chaves;
-            for (int i = 0; i < int(linhas.size()); ++i) {
-                ref[std::size_t(i)] = i;
-                chaves.push_back(ColacaoLista::textoChave(gLista->grade(), i + 1, col));
-            }
-            std::stable_sort(ref.begin(), ref.end(), [&](int a, int b) {
-                return c.comparar(chaves[std::size_t(a)], chaves[std::size_t(b)]) < 0;
-            });
-            if (desc)
-                std::reverse(ref.begin(), ref.end());
+            const std::vector<int> ref = ordemPeloColador(c, col, desc);
             gLista->SortStringGrid(col, desc);
             for (int i = 0; i < int(ref.size()); ++i)
                 ASSERT_EQ(gLista->valoresLinha(i + 1), linhas.at(ref[std::size_t(i)]))
